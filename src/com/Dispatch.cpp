@@ -1,0 +1,107 @@
+// Member-table dispatch and call arguments.
+#include "com/Dispatch.h"
+
+#include "com/Object.h"
+
+namespace com {
+
+std::string FoldName(std::string_view name) {
+    std::string s(name);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+const Variant& Args::operator[](size_t i) const {
+    static const Variant missing{vb::Missing};
+    return i < slots_.size() ? *slots_[i].target : missing;
+}
+
+Variant& Args::ref(size_t i) {
+    if (i >= slots_.size()) throw vb::Error(vb::ErrNum::WrongArgumentCount);
+    return *slots_[i].target;
+}
+
+bool Args::given(size_t i) const { return i < slots_.size() && !vb::IsMissing(*slots_[i].target); }
+
+void Args::addValue(Variant v) {
+    owned_.push_back(std::make_unique<Variant>(std::move(v)));
+    slots_.push_back({owned_.back().get(), false});
+}
+
+void Args::addRef(Variant& v) { slots_.push_back({&v, true}); }
+
+Member& Dispatch::Method(std::string name, std::function<Variant(Args&)> fn) {
+    return Property(std::move(name), std::move(fn));
+}
+
+Member& Dispatch::Property(std::string name, std::function<Variant(Args&)> get,
+                           std::function<void(Args&, const Variant&)> put,
+                           std::function<void(Args&, const Variant&)> putRef) {
+    std::string key = FoldName(name);
+    auto it = byName_.find(key);
+    Member m{std::move(name), 0, std::move(get), std::move(put), std::move(putRef)};
+    if (it != byName_.end()) {
+        members_[it->second] = std::move(m);
+        return members_[it->second];
+    }
+    byName_.emplace(std::move(key), members_.size());
+    members_.push_back(std::move(m));
+    return members_.back();
+}
+
+const Member* Dispatch::Find(std::string_view name) const {
+    if (name.empty()) {
+        if (defaultMember_.empty()) return nullptr;
+        name = defaultMember_;
+    }
+    auto it = byName_.find(FoldName(name));
+    return it == byName_.end() ? nullptr : &members_[it->second];
+}
+
+bool Dispatch::HasMember(std::string_view name) const { return Find(name) != nullptr; }
+
+namespace {
+[[noreturn]] void NoMember(std::string_view) { throw vb::Error(vb::ErrNum::NoSuchMember); }
+}  // namespace
+
+Variant Dispatch::Get(std::string_view name, Args& args) {
+    const Member* m = Find(name);
+    if (!m || !m->get) NoMember(name);
+    return m->get(args);
+}
+
+void Dispatch::Put(std::string_view name, Args& args, const Variant& value) {
+    const Member* m = Find(name);
+    if (!m) NoMember(name);
+    if (m->put) return m->put(args, value);
+    // An object assigned without Set reaches a property that only takes references.
+    if (m->putRef && vb::IsObject(value)) return m->putRef(args, value);
+    NoMember(name);
+}
+
+void Dispatch::PutRef(std::string_view name, Args& args, const Variant& value) {
+    const Member* m = Find(name);
+    if (!m) NoMember(name);
+    if (m->putRef) return m->putRef(args, value);
+    if (m->put) return m->put(args, value);
+    NoMember(name);
+}
+
+Variant Dispatch::CallById(int dispId, Args& args) {
+    for (const Member& m : members_)
+        if (m.dispId == dispId && dispId != 0 && m.get) return m.get(args);
+    throw vb::Error(vb::ErrNum::NoSuchMember);
+}
+
+Object::Object(const Variant& v) {
+    if (!vb::IsObject(v)) throw vb::Error(vb::ErrNum::TypeMismatch);
+    p_ = v.asObject();
+}
+
+Dispatch* Object::operator->() const {
+    if (!p_) throw vb::Error(vb::ErrNum::ObjectNotSet);
+    return p_.get();
+}
+
+}  // namespace com

@@ -1,0 +1,101 @@
+// Objects callable by member name: the dispatch interface, its member table and call arguments.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/Variant.h"
+
+namespace com {
+
+using vb::Variant;
+
+// Arguments of one call. By-value arguments are copies owned by the call; by-reference arguments
+// point at the caller's variable, so a callee that writes them writes back.
+class Args {
+public:
+    Args() = default;
+    Args(const Args&) = delete;
+    Args& operator=(const Args&) = delete;
+
+    size_t size() const noexcept { return slots_.size(); }
+    // The argument in place i; beyond the given ones an optional argument reads as Missing.
+    const Variant& operator[](size_t i) const;
+    // Writable access; writing a by-value argument changes only the call's copy.
+    Variant& ref(size_t i);
+    // True when argument i was given (present and not Missing).
+    bool given(size_t i) const;
+    bool isByRef(size_t i) const { return i < slots_.size() && slots_[i].byRef; }
+
+    void addValue(Variant v);
+    void addRef(Variant& v);
+
+private:
+    struct Slot {
+        Variant* target;
+        bool byRef;
+    };
+    std::vector<Slot> slots_;
+    // Stable storage for by-value copies (a deque-like list of single values).
+    std::vector<std::unique_ptr<Variant>> owned_;
+};
+
+// Marks an argument passed by reference: obj.call("GetRpt131Data", props, com::ByRef(filter)).
+struct ByRef {
+    Variant& target;
+    explicit ByRef(Variant& v) : target(v) {}
+};
+
+// One member of an object: a property (get and/or put/putRef) or a method (get called with arguments).
+struct Member {
+    std::string name;
+    int dispId = 0;  // 0 = none; ids callers address directly
+    std::function<Variant(Args&)> get;
+    std::function<void(Args&, const Variant&)> put;
+    std::function<void(Args&, const Variant&)> putRef;
+};
+
+// The base of every late-bound object. Members are declared once in a table, by name (without
+// regard to case) and optionally by dispatch id; the default member answers to the empty name.
+class Dispatch : public std::enable_shared_from_this<Dispatch> {
+public:
+    Dispatch() = default;
+    Dispatch(const Dispatch&) = delete;
+    Dispatch& operator=(const Dispatch&) = delete;
+    virtual ~Dispatch() = default;
+
+    // The four ways of calling a member; a member the object lacks is error 438.
+    virtual Variant Get(std::string_view name, Args& args);
+    virtual void Put(std::string_view name, Args& args, const Variant& value);
+    virtual void PutRef(std::string_view name, Args& args, const Variant& value);
+    virtual Variant CallById(int dispId, Args& args);
+
+    bool HasMember(std::string_view name) const;
+    // Class name for messages and the type name of an object variable.
+    virtual std::string ClassName() const { return "Object"; }
+
+protected:
+    // Declaring members (in the constructor of a derived class).
+    Member& Method(std::string name, std::function<Variant(Args&)> fn);
+    Member& Property(std::string name, std::function<Variant(Args&)> get,
+                     std::function<void(Args&, const Variant&)> put = {},
+                     std::function<void(Args&, const Variant&)> putRef = {});
+    // The member used when the object itself is called or read with arguments (Item of a dictionary).
+    void DefaultMember(std::string name) { defaultMember_ = std::move(name); }
+    const Member* Find(std::string_view name) const;
+
+private:
+    std::vector<Member> members_;
+    std::unordered_map<std::string, size_t> byName_;  // lower-case name -> index
+    std::string defaultMember_;
+};
+
+// Lower-case of an ASCII member name (member names are compared without regard to case).
+std::string FoldName(std::string_view name);
+
+}  // namespace com
