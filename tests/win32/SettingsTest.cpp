@@ -1,0 +1,64 @@
+// Tests of the per-user settings.
+#include "win32/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/Error.h"
+#include "support/TempHome.h"
+#include "win32/Registry.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    qavtest::TempHome home;
+};
+
+TEST_F(SettingsTest, MissingSettingGivesTheDefault) {
+    EXPECT_EQ(win32::GetSetting("QAV", "QAVMIRD", "REFRESH"), "");
+    EXPECT_EQ(win32::GetSetting("QAV", "QAVMIRD", "REFRESH", "0"), "0");
+}
+
+TEST_F(SettingsTest, SavedSettingOutlivesTheProcessStore) {
+    win32::SaveSetting("QAV", "QAVMIRD", "REFRESH", "5");
+    win32::SaveSetting("GRN", "ToolBar", "ViewFlag", "-1");
+    win32::ResetProcessRegistry();
+    EXPECT_EQ(win32::GetSetting("qav", "qavmird", "refresh", "0"), "5");
+    EXPECT_EQ(win32::GetSetting("GRN", "ToolBar", "ViewFlag"), "-1");
+    EXPECT_EQ(win32::GetSetting("GRN", "QAVMIRD", "REFRESH", "0"), "0");  // another application's section
+    EXPECT_EQ(win32::ProcessRegistry().GetValue(
+                  "HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\QAV\\QAVMIRD", "REFRESH"),
+              "5");
+}
+
+TEST_F(SettingsTest, NamesThatCannotBeASettingAreInvalid) {
+    struct Case {
+        const char *app, *section, *key;
+    };
+    for (Case c : {Case{"", "S", "K"}, Case{"A", "", "K"}, Case{"A", "S", ""}, Case{"A\\B", "S", "K"},
+                   Case{"A", "..\\..\\HVReg", "K"}}) {
+        try {
+            win32::SaveSetting(c.app, c.section, c.key, "1");
+            ADD_FAILURE() << c.app << " / " << c.section << " / " << c.key;
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::ErrNum::InvalidProcedureCall);
+        }
+        EXPECT_THROW(win32::GetSetting(c.app, c.section, c.key), vb::Error);
+    }
+    EXPECT_EQ(win32::GetSetting("A", "S", "key\\with\\backslashes", "ok"),
+              "ok");  // a value name may hold "\"
+}
+
+TEST_F(SettingsTest, SettingThatCannotBeWrittenRaisesAndKeepsTheOldValue) {
+    win32::SaveSetting("GRN", "QAVLogin", "RegVoke", "1");
+    win32::ProcessRegistry().SetReadOnly(true);
+    try {
+        win32::SaveSetting("GRN", "QAVLogin", "RegVoke", "2");
+        ADD_FAILURE() << "the write should fail";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::ErrNum::PermissionDenied);
+    }
+    EXPECT_EQ(win32::GetSetting("GRN", "QAVLogin", "RegVoke"), "1");
+}
+
+}  // namespace
