@@ -1,0 +1,246 @@
+// RGB raster surface: drawing primitives, the built-in text font and PNG files.
+#include "win32/Surface.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "runtime/Error.h"
+
+namespace win32 {
+namespace {
+
+// 5 x 7 glyphs for ' ' to '~', one byte per column, bit 0 the top row.
+constexpr std::array<std::array<uint8_t, 5>, 95> kGlyphs{{
+    {0x00, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x5F, 0x00, 0x00}, {0x00, 0x07, 0x00, 0x07, 0x00},
+    {0x14, 0x7F, 0x14, 0x7F, 0x14}, {0x24, 0x2A, 0x7F, 0x2A, 0x12}, {0x23, 0x13, 0x08, 0x64, 0x62},
+    {0x36, 0x49, 0x55, 0x22, 0x50}, {0x00, 0x05, 0x03, 0x00, 0x00}, {0x00, 0x1C, 0x22, 0x41, 0x00},
+    {0x00, 0x41, 0x22, 0x1C, 0x00}, {0x08, 0x2A, 0x1C, 0x2A, 0x08}, {0x08, 0x08, 0x3E, 0x08, 0x08},
+    {0x00, 0x50, 0x30, 0x00, 0x00}, {0x08, 0x08, 0x08, 0x08, 0x08}, {0x00, 0x60, 0x60, 0x00, 0x00},
+    {0x20, 0x10, 0x08, 0x04, 0x02}, {0x3E, 0x51, 0x49, 0x45, 0x3E}, {0x00, 0x42, 0x7F, 0x40, 0x00},
+    {0x42, 0x61, 0x51, 0x49, 0x46}, {0x21, 0x41, 0x45, 0x4B, 0x31}, {0x18, 0x14, 0x12, 0x7F, 0x10},
+    {0x27, 0x45, 0x45, 0x45, 0x39}, {0x3C, 0x4A, 0x49, 0x49, 0x30}, {0x01, 0x71, 0x09, 0x05, 0x03},
+    {0x36, 0x49, 0x49, 0x49, 0x36}, {0x06, 0x49, 0x49, 0x29, 0x1E}, {0x00, 0x36, 0x36, 0x00, 0x00},
+    {0x00, 0x56, 0x36, 0x00, 0x00}, {0x08, 0x14, 0x22, 0x41, 0x00}, {0x14, 0x14, 0x14, 0x14, 0x14},
+    {0x00, 0x41, 0x22, 0x14, 0x08}, {0x02, 0x01, 0x51, 0x09, 0x06}, {0x32, 0x49, 0x79, 0x41, 0x3E},
+    {0x7E, 0x11, 0x11, 0x11, 0x7E}, {0x7F, 0x49, 0x49, 0x49, 0x36}, {0x3E, 0x41, 0x41, 0x41, 0x22},
+    {0x7F, 0x41, 0x41, 0x22, 0x1C}, {0x7F, 0x49, 0x49, 0x49, 0x41}, {0x7F, 0x09, 0x09, 0x01, 0x01},
+    {0x3E, 0x41, 0x41, 0x51, 0x32}, {0x7F, 0x08, 0x08, 0x08, 0x7F}, {0x00, 0x41, 0x7F, 0x41, 0x00},
+    {0x20, 0x40, 0x41, 0x3F, 0x01}, {0x7F, 0x08, 0x14, 0x22, 0x41}, {0x7F, 0x40, 0x40, 0x40, 0x40},
+    {0x7F, 0x02, 0x04, 0x02, 0x7F}, {0x7F, 0x04, 0x08, 0x10, 0x7F}, {0x3E, 0x41, 0x41, 0x41, 0x3E},
+    {0x7F, 0x09, 0x09, 0x09, 0x06}, {0x3E, 0x41, 0x51, 0x21, 0x5E}, {0x7F, 0x09, 0x19, 0x29, 0x46},
+    {0x46, 0x49, 0x49, 0x49, 0x31}, {0x01, 0x01, 0x7F, 0x01, 0x01}, {0x3F, 0x40, 0x40, 0x40, 0x3F},
+    {0x1F, 0x20, 0x40, 0x20, 0x1F}, {0x7F, 0x20, 0x18, 0x20, 0x7F}, {0x63, 0x14, 0x08, 0x14, 0x63},
+    {0x03, 0x04, 0x78, 0x04, 0x03}, {0x61, 0x51, 0x49, 0x45, 0x43}, {0x00, 0x7F, 0x41, 0x41, 0x00},
+    {0x02, 0x04, 0x08, 0x10, 0x20}, {0x00, 0x41, 0x41, 0x7F, 0x00}, {0x04, 0x02, 0x01, 0x02, 0x04},
+    {0x40, 0x40, 0x40, 0x40, 0x40}, {0x00, 0x01, 0x02, 0x04, 0x00}, {0x20, 0x54, 0x54, 0x54, 0x78},
+    {0x7F, 0x48, 0x44, 0x44, 0x38}, {0x38, 0x44, 0x44, 0x44, 0x20}, {0x38, 0x44, 0x44, 0x48, 0x7F},
+    {0x38, 0x54, 0x54, 0x54, 0x18}, {0x08, 0x7E, 0x09, 0x01, 0x02}, {0x08, 0x14, 0x54, 0x54, 0x3C},
+    {0x7F, 0x08, 0x04, 0x04, 0x78}, {0x00, 0x44, 0x7D, 0x40, 0x00}, {0x20, 0x40, 0x44, 0x3D, 0x00},
+    {0x00, 0x7F, 0x10, 0x28, 0x44}, {0x00, 0x41, 0x7F, 0x40, 0x00}, {0x7C, 0x04, 0x18, 0x04, 0x78},
+    {0x7C, 0x08, 0x04, 0x04, 0x78}, {0x38, 0x44, 0x44, 0x44, 0x38}, {0x7C, 0x14, 0x14, 0x14, 0x08},
+    {0x08, 0x14, 0x14, 0x18, 0x7C}, {0x7C, 0x08, 0x04, 0x04, 0x08}, {0x48, 0x54, 0x54, 0x54, 0x20},
+    {0x04, 0x3F, 0x44, 0x40, 0x20}, {0x3C, 0x40, 0x40, 0x20, 0x7C}, {0x1C, 0x20, 0x40, 0x20, 0x1C},
+    {0x3C, 0x40, 0x30, 0x40, 0x3C}, {0x44, 0x28, 0x10, 0x28, 0x44}, {0x0C, 0x50, 0x50, 0x50, 0x3C},
+    {0x44, 0x64, 0x54, 0x4C, 0x44}, {0x00, 0x08, 0x36, 0x41, 0x00}, {0x00, 0x00, 0x7F, 0x00, 0x00},
+    {0x00, 0x41, 0x36, 0x08, 0x00}, {0x08, 0x04, 0x08, 0x10, 0x08},
+}};
+// Glyph rows start this far below the cell's top, leaving room for accents above and descenders below.
+constexpr int32_t kGlyphTop = 2;
+
+// Next code point of UTF-8 text; a malformed byte counts as one character of its own (shown as a box).
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    const size_t more = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : 1;
+    if (b0 < 0xC0 || b0 >= 0xF8 || i + more >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = b0 & (0x3F >> more);
+    for (size_t k = 1; k <= more; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += more + 1;
+    return cp;
+}
+
+// East Asian wide characters (ideographs, kana, hangul, full-width forms) take two cells, as in the
+// console's fonts where a Chinese character is twice as wide as a Latin letter.
+bool IsWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+int32_t CellsOf(char32_t c) {
+    return IsWide(c) ? 2 : 1;
+}
+
+[[noreturn]] void BadPicture(const std::filesystem::path& file, const char* why) {
+    vb::Raise(481, "Surface", "Invalid picture: " + file.string() + " (" + why + ")");
+}
+
+}  // namespace
+
+Surface::Surface(int32_t width, int32_t height, COLORREF fill)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+
+COLORREF Surface::GetPixel(int32_t x, int32_t y) const {
+    return Contains(x, y) ? At(x, y) : CLR_INVALID;
+}
+
+bool Surface::SetPixel(int32_t x, int32_t y, COLORREF c) {
+    if (!Contains(x, y)) return false;
+    At(x, y) = c;
+    return true;
+}
+
+void Surface::Fill(COLORREF c) {
+    std::fill(pixels_.begin(), pixels_.end(), c);
+}
+
+RECT Surface::Clip(const RECT& r) const {
+    RECT c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_), std::min(r.bottom, height_)};
+    if (c.right < c.left) c.right = c.left;
+    if (c.bottom < c.top) c.bottom = c.top;
+    return c;
+}
+
+void Surface::FillRect(const RECT& r, COLORREF c) {
+    const RECT k = Clip(r);
+    for (int32_t y = k.top; y < k.bottom; ++y) std::fill_n(&At(k.left, y), k.width(), c);
+}
+
+void Surface::FrameRect(const RECT& r, COLORREF c) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    FillRect({r.left, r.top, r.right, r.top + 1}, c);
+    FillRect({r.left, r.bottom - 1, r.right, r.bottom}, c);
+    FillRect({r.left, r.top, r.left + 1, r.bottom}, c);
+    FillRect({r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+void Surface::Resize(int32_t width, int32_t height, bool keepContent, COLORREF fill) {
+    Surface next(width, height, fill);
+    if (keepContent) next.Blit(*this, 0, 0);
+    *this = std::move(next);
+}
+
+void Surface::Blit(const Surface& src, int32_t x, int32_t y, std::optional<COLORREF> transparent) {
+    Blit(src, RECT{0, 0, src.width_, src.height_}, x, y, transparent);
+}
+
+void Surface::Blit(const Surface& src, const RECT& part, int32_t x, int32_t y,
+                   std::optional<COLORREF> transparent) {
+    // Clip the part to the source first, moving the destination with its top-left corner.
+    const RECT s = src.Clip(part);
+    x += s.left - part.left;
+    y += s.top - part.top;
+    // Then clip the destination rectangle to this surface and map back into the source.
+    const RECT d = Clip({x, y, x + s.width(), y + s.height()});
+    for (int32_t dy = d.top; dy < d.bottom; ++dy) {
+        const int32_t sy = s.top + (dy - y);
+        for (int32_t dx = d.left; dx < d.right; ++dx) {
+            const COLORREF c = src.At(s.left + (dx - x), sy);
+            if (!transparent || c != *transparent) At(dx, dy) = c;
+        }
+    }
+}
+
+Surface Surface::Scaled(int32_t width, int32_t height) const {
+    Surface out(width, height);
+    if (Empty()) return out;
+    for (int32_t y = 0; y < out.height_; ++y) {
+        const auto sy = static_cast<int32_t>(static_cast<int64_t>(y) * height_ / out.height_);
+        for (int32_t x = 0; x < out.width_; ++x)
+            out.At(x, y) = At(static_cast<int32_t>(static_cast<int64_t>(x) * width_ / out.width_), sy);
+    }
+    return out;
+}
+
+int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c) {
+    int32_t pen = x;
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t cp = NextCodePoint(utf8, i);
+        const int32_t cellWidth = CellsOf(cp) * kCellWidth;
+        if (cp >= 0x20 && cp <= 0x7E) {
+            const auto& glyph = kGlyphs[cp - 0x20];
+            for (int32_t col = 0; col < 5; ++col)
+                for (int32_t row = 0; row < 7; ++row)
+                    if (glyph[col] & (1u << row)) SetPixel(pen + col, y + kGlyphTop + row, c);
+        } else if (cp > 0x20) {
+            // No glyph: an outlined box where the character stands.
+            FrameRect({pen, y + kGlyphTop - 1, pen + cellWidth - 1, y + kCellHeight - 1}, c);
+        }
+        pen += cellWidth;
+    }
+    return pen - x;
+}
+
+int32_t Surface::TextWidth(std::string_view utf8) {
+    int32_t cells = 0;
+    for (size_t i = 0; i < utf8.size();) cells += CellsOf(NextCodePoint(utf8, i));
+    return cells * kCellWidth;
+}
+
+void Surface::WritePng(const std::filesystem::path& file) const {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width_);
+    image.height = static_cast<png_uint_32>(height_);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb;
+    rgb.reserve(pixels_.size() * 3);
+    for (COLORREF c : pixels_) rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+    if (Empty() || !png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr)) {
+        const std::string why = Empty() ? "empty image" : image.message;
+        png_image_free(&image);
+        vb::Raise(vb::ErrNum::PathFileAccess, "Surface", "Cannot write " + file.string() + ": " + why);
+    }
+}
+
+Surface Surface::ReadPng(const std::filesystem::path& file, COLORREF background) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) vb::Raise(vb::ErrNum::FileNotFound, "Surface");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    // The simplified API owns its decoder state; png_image_free releases it on every way out.
+    struct Release {
+        png_image* p;
+        ~Release() { png_image_free(p); }
+    } release{&image};
+    if (!png_image_begin_read_from_file(&image, file.c_str())) BadPicture(file, image.message);
+    constexpr png_uint_32 kMaxSide = 1u << 15;
+    if (image.width > kMaxSide || image.height > kMaxSide) BadPicture(file, "too large");
+    image.format = PNG_FORMAT_RGB;
+    // Translucent pixels are composed onto what the buffer holds: the background colour.
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        rgb[i] = GetRValue(background);
+        rgb[i + 1] = GetGValue(background);
+        rgb[i + 2] = GetBValue(background);
+    }
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) BadPicture(file, image.message);
+
+    Surface out(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
+    for (size_t i = 0; i < out.pixels_.size(); ++i)
+        out.pixels_[i] = RGB(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    return out;
+}
+
+}  // namespace win32

@@ -1,0 +1,81 @@
+// An RGB raster in pixels: what every window paints on and what a screenshot is made of.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "win32/Types.h"
+
+namespace win32 {
+
+// GetPixel's answer for a point outside the surface.
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+class Surface {
+public:
+    // Text cell of the built-in font: ASCII takes one cell, East Asian wide characters two.
+    static constexpr int32_t kCellWidth = 6;
+    static constexpr int32_t kCellHeight = 12;
+
+    Surface() = default;
+    // A negative size counts as 0.
+    Surface(int32_t width, int32_t height, COLORREF fill = RGB(255, 255, 255));
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    // CLR_INVALID outside the surface.
+    COLORREF GetPixel(int32_t x, int32_t y) const;
+    // False (and nothing drawn) outside the surface.
+    bool SetPixel(int32_t x, int32_t y, COLORREF c);
+
+    void Fill(COLORREF c);
+    // Every drawing call clips to the surface; right and bottom are exclusive.
+    void FillRect(const RECT& r, COLORREF c);
+    // A one-pixel outline just inside the rectangle.
+    void FrameRect(const RECT& r, COLORREF c);
+
+    // A new size; with keepContent the top-left part stays and new pixels get the fill, otherwise all is
+    // fill.
+    void Resize(int32_t width, int32_t height, bool keepContent = true, COLORREF fill = RGB(255, 255, 255));
+
+    // Copies src (or the part src of it) with its top-left at (x, y), clipped on both sides. Pixels of the
+    // transparent colour are skipped, which is how masked bitmaps are laid over a background.
+    void Blit(const Surface& src, int32_t x, int32_t y, std::optional<COLORREF> transparent = std::nullopt);
+    void Blit(const Surface& src, const RECT& part, int32_t x, int32_t y,
+              std::optional<COLORREF> transparent = std::nullopt);
+    // A copy scaled to width x height (nearest pixel), for pictures stretched to their control.
+    Surface Scaled(int32_t width, int32_t height) const;
+
+    // Draws UTF-8 text with its cell's top-left at (x, y) in the built-in font, glyph pixels only (the
+    // background shows through). Characters without a glyph show as a box so the text's extent stays visible.
+    // Returns the width drawn in pixels.
+    int32_t DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c);
+    // Width in pixels DrawText would take (one line; line breaks are not interpreted).
+    static int32_t TextWidth(std::string_view utf8);
+
+    const std::vector<COLORREF>& Pixels() const { return pixels_; }
+    bool operator==(const Surface&) const = default;
+
+    // PNG (8-bit RGB). Failures raise the runtime's errors: 75 when the file cannot be written, 53 when there
+    // is no such file, 481 (invalid picture) when it is not a readable PNG or too large to hold.
+    void WritePng(const std::filesystem::path& file) const;
+    // Transparent and translucent pixels are laid over the background colour.
+    static Surface ReadPng(const std::filesystem::path& file, COLORREF background = RGB(255, 255, 255));
+
+private:
+    COLORREF& At(int32_t x, int32_t y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    const COLORREF& At(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    RECT Clip(const RECT& r) const;
+
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<COLORREF> pixels_;
+};
+
+}  // namespace win32

@@ -1,0 +1,153 @@
+// Raster surface: clipping, blits, text and PNG files.
+#include "win32/Surface.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "runtime/Error.h"
+#include "support/TempHome.h"
+
+namespace win32 {
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// Coordinates of every pixel of the given colour, row by row.
+std::vector<POINT> PixelsOf(const Surface& s, COLORREF c) {
+    std::vector<POINT> out;
+    for (int32_t y = 0; y < s.Height(); ++y)
+        for (int32_t x = 0; x < s.Width(); ++x)
+            if (s.GetPixel(x, y) == c) out.push_back({x, y});
+    return out;
+}
+
+TEST(Surface, DrawingClipsToTheSurface) {
+    Surface s(4, 3);
+    EXPECT_FALSE(s.SetPixel(4, 0, kRed));
+    EXPECT_FALSE(s.SetPixel(-1, 0, kRed));
+    EXPECT_EQ(s.GetPixel(0, 3), CLR_INVALID);
+    s.FillRect({-5, -5, 2, 1}, kRed);
+    EXPECT_EQ(PixelsOf(s, kRed), (std::vector<POINT>{{0, 0}, {1, 0}}));
+    s.FillRect({3, 2, 100, 100}, kBlue);
+    EXPECT_EQ(PixelsOf(s, kBlue), (std::vector<POINT>{{3, 2}}));
+    s.FillRect({2, 2, 1, 1}, kBlue);  // inverted: nothing
+    EXPECT_EQ(PixelsOf(s, kBlue).size(), 1u);
+    EXPECT_EQ(Surface(-3, 2).Width(), 0);
+}
+
+TEST(Surface, FrameLiesInsideTheRectangle) {
+    Surface s(6, 5);
+    s.FrameRect({1, 1, 5, 4}, kRed);
+    EXPECT_EQ(
+        PixelsOf(s, kRed),
+        (std::vector<POINT>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}));
+}
+
+TEST(Surface, ResizeKeepsOrClearsContent) {
+    Surface s(3, 3, kRed);
+    s.Resize(4, 2);
+    EXPECT_EQ(s.GetPixel(2, 1), kRed);
+    EXPECT_EQ(s.GetPixel(3, 0), kWhite);
+    s.Resize(5, 5, false, kBlue);
+    EXPECT_EQ(PixelsOf(s, kBlue).size(), 25u);
+}
+
+TEST(Surface, BlitClipsSourcePartAndDestination) {
+    Surface src(3, 3, kRed);
+    src.SetPixel(0, 0, kBlue);
+    struct Case {
+        RECT part;
+        int32_t x, y;
+        std::vector<POINT> red;
+    };
+    const Case cases[] = {
+        // Whole source hanging over the right and bottom edges.
+        {{0, 0, 3, 3}, 3, 3, {{4, 3}, {3, 4}, {4, 4}}},
+        // Negative destination: the source's top-left is cut off, the blue corner with it.
+        {{0, 0, 3, 3}, -2, -2, {{0, 0}}},
+        // A part reaching outside the source only copies what exists, at the matching place.
+        {{-1, 2, 2, 5}, 1, 0, {{2, 0}, {3, 0}}},
+    };
+    for (const auto& c : cases) {
+        Surface dst(5, 5);
+        dst.Blit(src, c.part, c.x, c.y);
+        EXPECT_EQ(PixelsOf(dst, kRed), c.red) << c.x << "," << c.y;
+    }
+}
+
+TEST(Surface, BlitSkipsTheTransparentColour) {
+    Surface src(2, 1, kRed);
+    src.SetPixel(1, 0, kWhite);
+    Surface dst(2, 1, kBlue);
+    dst.Blit(src, 0, 0, kWhite);
+    EXPECT_EQ(dst.GetPixel(0, 0), kRed);
+    EXPECT_EQ(dst.GetPixel(1, 0), kBlue);
+}
+
+TEST(Surface, ScaledStretchesByNearestPixel) {
+    Surface src(2, 1, kRed);
+    src.SetPixel(1, 0, kBlue);
+    const Surface big = src.Scaled(4, 2);
+    EXPECT_EQ(PixelsOf(big, kRed), (std::vector<POINT>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+    EXPECT_EQ(Surface().Scaled(3, 3).GetPixel(1, 1), kWhite);
+}
+
+TEST(Surface, TextWidthCountsCellsPerCharacter) {
+    EXPECT_EQ(Surface::TextWidth(""), 0);
+    EXPECT_EQ(Surface::TextWidth("Ab 1"), 4 * Surface::kCellWidth);
+    EXPECT_EQ(Surface::TextWidth("经营分析"), 8 * Surface::kCellWidth);
+    EXPECT_EQ(Surface::TextWidth("\xff"), Surface::kCellWidth);          // a stray byte is one character
+    EXPECT_EQ(Surface::TextWidth("\xe7\xbb"), 2 * Surface::kCellWidth);  // cut short: byte by byte
+}
+
+TEST(Surface, TextDrawsGlyphsAndBoxesOnlyInsideItsCells) {
+    Surface s(40, Surface::kCellHeight, kWhite);
+    const int32_t w = s.DrawText(0, 0, "I 中", kRed);
+    EXPECT_EQ(w, 4 * Surface::kCellWidth);
+    const auto red = PixelsOf(s, kRed);
+    ASSERT_FALSE(red.empty());
+    for (const POINT& p : red) EXPECT_LT(p.x, w);
+    // 'I' has a vertical stroke in the middle column; the space cell stays blank.
+    EXPECT_EQ(s.GetPixel(2, 5), kRed);
+    for (int32_t y = 0; y < Surface::kCellHeight; ++y)
+        for (int32_t x = 6; x < 12; ++x) EXPECT_EQ(s.GetPixel(x, y), kWhite);
+    // The wide character without a glyph shows as a box over its two cells.
+    EXPECT_EQ(s.GetPixel(12, 6), kRed);
+    EXPECT_EQ(s.GetPixel(22, 6), kRed);
+    EXPECT_EQ(s.GetPixel(17, 6), kWhite);
+}
+
+TEST(Surface, PngRoundTripIsPixelExact) {
+    qavtest::TempHome home;
+    Surface s(7, 5, RGB(1, 2, 3));
+    s.SetPixel(0, 0, RGB(255, 0, 0));
+    s.SetPixel(6, 4, RGB(0, 128, 255));
+    s.DrawText(0, 0, "x", RGB(10, 20, 30));
+    const auto file = home.path() / "shot.png";
+    s.WritePng(file);
+    EXPECT_EQ(Surface::ReadPng(file), s);
+}
+
+TEST(Surface, PngFailuresRaiseFileErrors) {
+    qavtest::TempHome home;
+    auto number = [](auto&& f) {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            return e.Number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(number([&] { Surface::ReadPng(home.path() / "missing.png"); }), vb::ErrNum::FileNotFound);
+    std::ofstream(home.path() / "bad.png") << "not a picture";
+    EXPECT_EQ(number([&] { Surface::ReadPng(home.path() / "bad.png"); }), 481);
+    EXPECT_EQ(number([&] { Surface(2, 2).WritePng(home.path() / "no" / "dir.png"); }),
+              vb::ErrNum::PathFileAccess);
+    EXPECT_EQ(number([&] { Surface().WritePng(home.path() / "empty.png"); }), vb::ErrNum::PathFileAccess);
+}
+
+}  // namespace
+}  // namespace win32
