@@ -22,14 +22,18 @@ Variant& Args::ref(size_t i) {
     return *slots_[i].target;
 }
 
-bool Args::given(size_t i) const { return i < slots_.size() && !vb::IsMissing(*slots_[i].target); }
+bool Args::given(size_t i) const {
+    return i < slots_.size() && !vb::IsMissing(*slots_[i].target);
+}
 
 void Args::addValue(Variant v) {
     owned_.push_back(std::make_unique<Variant>(std::move(v)));
     slots_.push_back({owned_.back().get(), false});
 }
 
-void Args::addRef(Variant& v) { slots_.push_back({&v, true}); }
+void Args::addRef(Variant& v) {
+    slots_.push_back({&v, true});
+}
 
 Member& Dispatch::Method(std::string name, std::function<Variant(Args&)> fn) {
     return Property(std::move(name), std::move(fn));
@@ -59,10 +63,14 @@ const Member* Dispatch::Find(std::string_view name) const {
     return it == byName_.end() ? nullptr : &members_[it->second];
 }
 
-bool Dispatch::HasMember(std::string_view name) const { return Find(name) != nullptr; }
+bool Dispatch::HasMember(std::string_view name) const {
+    return Find(name) != nullptr;
+}
 
 namespace {
-[[noreturn]] void NoMember(std::string_view) { throw vb::Error(vb::ErrNum::NoSuchMember); }
+[[noreturn]] void NoMember(std::string_view) {
+    throw vb::Error(vb::ErrNum::NoSuchMember);
+}
 }  // namespace
 
 Variant Dispatch::Get(std::string_view name, Args& args) {
@@ -99,9 +107,13 @@ Object::Object(const Variant& v) {
     p_ = v.asObject();
 }
 
-Dispatch* Object::operator->() const {
+std::shared_ptr<Dispatch> Object::target() const {
     if (!p_) throw vb::Error(vb::ErrNum::ObjectNotSet);
-    return p_.get();
+    return p_;
+}
+
+Dispatch* Object::operator->() const {
+    return target().get();
 }
 
 }  // namespace com

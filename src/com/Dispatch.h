@@ -30,6 +30,8 @@ public:
     Variant& ref(size_t i);
     // True when argument i was given (present and not Missing).
     bool given(size_t i) const;
+    // Argument i when given, else the callee's default for it.
+    Variant valueOr(size_t i, Variant fallback) const { return given(i) ? (*this)[i] : std::move(fallback); }
     bool isByRef(size_t i) const { return i < slots_.size() && slots_[i].byRef; }
 
     void addValue(Variant v);

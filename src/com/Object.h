@@ -1,6 +1,7 @@
 // A shared handle to a late-bound object; the object goes with its last handle.
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -10,7 +11,9 @@
 namespace com {
 
 namespace detail {
-inline void AddArg(Args& a, ByRef r) { a.addRef(r.target); }
+inline void AddArg(Args& a, ByRef r) {
+    a.addRef(r.target);
+}
 template <class T>
 void AddArg(Args& a, T&& v) {
     a.addValue(Variant(std::forward<T>(v)));
@@ -21,6 +24,9 @@ class Object {
 public:
     Object() = default;  // Nothing
     Object(std::shared_ptr<Dispatch> p) : p_(std::move(p)) {}
+    // Straight from a handle of a concrete class: com::Object o = zpl::Dictionary::New();
+    template <std::derived_from<Dispatch> T>
+    Object(std::shared_ptr<T> p) : p_(std::move(p)) {}
     Object(std::nullptr_t) {}
     // From a Variant holding an object (or Nothing); any other subtype is a type mismatch.
     explicit Object(const Variant& v);
@@ -38,7 +44,13 @@ public:
     Variant get(std::string_view name, A&&... args) const {
         Args a;
         (detail::AddArg(a, std::forward<A>(args)), ...);
-        return operator->()->Get(name, a);
+        return target()->Get(name, a);
+    }
+    // Reading the object itself with arguments goes to its default member: dict.item("AcctID").
+    // Writing it is put("", key, value).
+    template <class... A>
+    Variant item(A&&... args) const {
+        return get("", std::forward<A>(args)...);
     }
     // obj.call("GetRpt131Data", props, com::ByRef(filter)) -- the same as get; reads like the original call.
     template <class... A>
@@ -50,23 +62,27 @@ public:
     void put(std::string_view name, A&&... argsThenValue) const {
         Args a;
         Variant value = Split(a, std::forward<A>(argsThenValue)...);
-        operator->()->Put(name, a, value);
+        target()->Put(name, a, value);
     }
     template <class... A>
     void putRef(std::string_view name, A&&... argsThenValue) const {
         Args a;
         Variant value = Split(a, std::forward<A>(argsThenValue)...);
-        operator->()->PutRef(name, a, value);
+        target()->PutRef(name, a, value);
     }
     // Dispatch-id call (a control's key methods).
     template <class... A>
     Variant callById(int dispId, A&&... args) const {
         Args a;
         (detail::AddArg(a, std::forward<A>(args)), ...);
-        return operator->()->CallById(dispId, a);
+        return target()->CallById(dispId, a);
     }
 
 private:
+    // The callee is held for the length of the call: a member that drops the caller's last handle (a
+    // global reset from inside a callback) must not pull the object out from under itself.
+    std::shared_ptr<Dispatch> target() const;  // error 91 on Nothing
+
     template <class Last>
     static Variant Split(Args&, Last&& last) {
         return Variant(std::forward<Last>(last));

@@ -1,0 +1,53 @@
+// The ProgID registry and object creation.
+#include "com/Registry.h"
+
+namespace com {
+
+Registry& Registry::Process() {
+    static Registry registry;
+    return registry;
+}
+
+void Registry::Register(std::string_view progId, Factory factory) {
+    factories_[FoldName(progId)] = std::move(factory);
+}
+
+bool Registry::Unregister(std::string_view progId) {
+    return factories_.erase(FoldName(progId)) > 0;
+}
+
+bool Registry::IsRegistered(std::string_view progId) const {
+    return factories_.contains(FoldName(progId));
+}
+
+Factory Registry::Find(std::string_view progId) const {
+    auto it = factories_.find(FoldName(progId));
+    return it == factories_.end() ? Factory{} : it->second;
+}
+
+Object Registry::Create(std::string_view progId) const {
+    // A copy: the factory may change the registry while it runs.
+    Factory factory = Find(progId);
+    if (!factory) throw vb::Error(vb::ErrNum::CantCreateObject);
+    Object obj = factory();
+    if (!obj) throw vb::Error(vb::ErrNum::CantCreateObject);
+    return obj;
+}
+
+Object CreateObject(std::string_view progId) {
+    return Registry::Process().Create(progId);
+}
+
+ScopedRegistration::ScopedRegistration(std::string progId, Factory factory, Registry& registry)
+    : registry_(registry), progId_(std::move(progId)), previous_(registry.Find(progId_)) {
+    registry_.Register(progId_, std::move(factory));
+}
+
+ScopedRegistration::~ScopedRegistration() {
+    if (previous_)
+        registry_.Register(progId_, std::move(previous_));
+    else
+        registry_.Unregister(progId_);
+}
+
+}  // namespace com

@@ -1,0 +1,65 @@
+// Creating objects by ProgID: the process's table of factories.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "com/Object.h"
+
+namespace com {
+
+using Factory = std::function<Object()>;
+
+// ProgID -> factory. ProgIDs compare without regard to case, as the system's class registration did.
+// The process has one (Registry::Process()); stand-ins register there at start-up and tests put fakes
+// over them.
+class Registry {
+public:
+    Registry() = default;
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    static Registry& Process();
+
+    // Registers or replaces.
+    void Register(std::string_view progId, Factory factory);
+    template <class T>
+    void Register(std::string_view progId) {
+        Register(progId, [] { return Object(New<T>()); });
+    }
+    // False when nothing was registered under the ProgID.
+    bool Unregister(std::string_view progId);
+    bool IsRegistered(std::string_view progId) const;
+    // The factory, or an empty one.
+    Factory Find(std::string_view progId) const;
+    // A new object; error 429 when nothing is registered or the factory gives Nothing. An error the
+    // factory raises passes through unchanged.
+    Object Create(std::string_view progId) const;
+    // Forgets every registration (tests start from an empty table).
+    void Reset() { factories_.clear(); }
+
+private:
+    std::unordered_map<std::string, Factory> factories_;  // folded ProgID -> factory
+};
+
+// CreateObject("ZPL.Dictionary") through the process's registry.
+Object CreateObject(std::string_view progId);
+
+// Registers a factory for its own lifetime and then puts back whatever was registered before (or
+// nothing). Nested registrations of one ProgID must end in reverse order.
+class ScopedRegistration {
+public:
+    ScopedRegistration(std::string progId, Factory factory, Registry& registry = Registry::Process());
+    ~ScopedRegistration();
+    ScopedRegistration(const ScopedRegistration&) = delete;
+    ScopedRegistration& operator=(const ScopedRegistration&) = delete;
+
+private:
+    Registry& registry_;
+    std::string progId_;
+    Factory previous_;
+};
+
+}  // namespace com

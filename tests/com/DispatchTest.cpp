@@ -1,0 +1,161 @@
+// Late-bound calls: names without regard to case, by-reference and missing arguments, default member, errors.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "com/Object.h"
+
+namespace com {
+namespace {
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+// A small object with a property, a put-only reference property, a method with an optional argument,
+// a method writing back through a by-reference argument and an indexed default member.
+class Sample : public Dispatch {
+public:
+    Sample() {
+        Property(
+            "RptID", [this](Args&) { return rptId; }, [this](Args&, const Variant& v) { rptId = v; });
+        Property(
+            "Filter", [this](Args&) { return filter; }, {}, [this](Args&, const Variant& v) { filter = v; });
+        Method("Describe", [](Args& a) {
+            // Some callees behave differently by the number of arguments given.
+            return Variant(std::to_string(a.size()) + (a.given(1) ? " given" : " missing"));
+        });
+        Method("Fill", [](Args& a) {
+            a.ref(0) = Variant(vb::Integer(7));
+            return Variant(true);
+        });
+        Method("OrDefault", [](Args& a) { return a.valueOr(0, "fallback"); });
+        Property(
+            "Item", [this](Args& a) { return Variant(a[0].asString() + "=" + items[a[0].asString()]); },
+            [this](Args& a, const Variant& v) { items[a[0].asString()] = v.asString(); });
+        DefaultMember("Item");
+        Method("Dispose", [this](Args&) {
+            self->reset();  // drops the caller's handle while the call runs
+            return Variant(rptId);
+        });
+        Method("Keyed", [](Args&) { return Variant("by id"); }).dispId = 42;
+    }
+
+    Variant rptId, filter;
+    std::map<std::string, std::string> items;
+    Object* self = nullptr;
+};
+
+TEST(Dispatch, MemberNamesIgnoreCase) {
+    Object obj = New<Sample>();
+    obj.put("rptid", vb::Integer(2167));
+    EXPECT_EQ(obj.get("RPTID"), vb::Integer(2167));
+    EXPECT_EQ(obj.call("rPtId"), vb::Integer(2167));
+    EXPECT_TRUE(obj->HasMember("FILTER"));
+}
+
+TEST(Dispatch, ByReferenceArgumentWritesBackByValueDoesNot) {
+    Object obj = New<Sample>();
+    Variant holder = "before";
+    EXPECT_EQ(obj.call("Fill", ByRef(holder)), Variant(true));
+    EXPECT_EQ(holder, vb::Integer(7));
+
+    Variant copy = "before";
+    obj.call("Fill", copy);
+    EXPECT_EQ(copy, Variant("before"));
+}
+
+TEST(Dispatch, MissingArgumentIsToldApartFromGivenOne) {
+    Object obj = New<Sample>();
+    EXPECT_EQ(obj.call("Describe"), Variant("0 missing"));
+    EXPECT_EQ(obj.call("Describe", 1), Variant("1 missing"));
+    EXPECT_EQ(obj.call("Describe", 1, vb::Missing), Variant("2 missing"));
+    EXPECT_EQ(obj.call("Describe", 1, 2), Variant("2 given"));
+    EXPECT_EQ(obj.call("OrDefault"), Variant("fallback"));
+    EXPECT_EQ(obj.call("OrDefault", vb::Integer(3)), vb::Integer(3));
+}
+
+TEST(Dispatch, DefaultMemberAnswersToObjectReadWithArguments) {
+    Object obj = New<Sample>();
+    obj.put("", "AcctID", "12");
+    EXPECT_EQ(obj.item("AcctID"), Variant("AcctID=12"));
+    EXPECT_EQ(obj.get("", "AcctID"), Variant("AcctID=12"));
+    EXPECT_EQ(obj.get("Item", "AcctID"), Variant("AcctID=12"));
+}
+
+TEST(Dispatch, ObjectAssignedWithoutSetReachesReferenceOnlyProperty) {
+    Object obj = New<Sample>();
+    Object other = New<Sample>();
+    obj.put("Filter", other);
+    EXPECT_EQ(Object(obj.get("Filter")), other);
+    obj.putRef("RptID", vb::Long(5));  // a value property takes a Set too
+    EXPECT_EQ(obj.get("RptID"), vb::Long(5));
+}
+
+TEST(Dispatch, CallByDispatchId) {
+    Object obj = New<Sample>();
+    EXPECT_EQ(obj.callById(42), Variant("by id"));
+    EXPECT_EQ(ErrorOf([&] { obj.callById(43); }), vb::ErrNum::NoSuchMember);
+}
+
+TEST(Dispatch, ErrorsOfBadCalls) {
+    Object obj = New<Sample>();
+    Object nothing;
+    Variant text = "x";
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"unknown member", [&] { obj.get("Nope"); }, vb::ErrNum::NoSuchMember},
+        {"put of a method", [&] { obj.put("Describe", 1); }, vb::ErrNum::NoSuchMember},
+        {"plain value to reference-only property", [&] { obj.put("Filter", 1); }, vb::ErrNum::NoSuchMember},
+        {"default member of an object without one", [&] { Object(New<Dispatch>()).item(1); },
+         vb::ErrNum::NoSuchMember},
+        {"by-reference argument not given", [&] { obj.call("Fill"); }, vb::ErrNum::WrongArgumentCount},
+        {"get on Nothing", [&] { nothing.get("RptID"); }, vb::ErrNum::ObjectNotSet},
+        {"put on Nothing", [&] { nothing.put("RptID", 1); }, vb::ErrNum::ObjectNotSet},
+        {"putRef on Nothing", [&] { nothing.putRef("Filter", obj); }, vb::ErrNum::ObjectNotSet},
+        {"call on Nothing", [&] { nothing.call("Describe"); }, vb::ErrNum::ObjectNotSet},
+        {"text as an object", [&] { Object{text}; }, vb::ErrNum::TypeMismatch},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.call), c.number) << c.what;
+}
+
+TEST(Dispatch, ObjectLivesWhileItsLastHandleIsDroppedDuringACall) {
+    auto sample = New<Sample>();
+    std::weak_ptr<Sample> watch = sample;
+    sample->rptId = "still here";
+    Object handle = std::move(sample);
+    watch.lock()->self = &handle;
+    EXPECT_EQ(handle.call("Dispose"), Variant("still here"));
+    EXPECT_FALSE(handle);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(Object, HandleSharesAndReleasesWithLastHandle) {
+    std::weak_ptr<Sample> watch;
+    {
+        Object a = New<Sample>();
+        watch = std::dynamic_pointer_cast<Sample>(a.ptr());
+        Object b = a;
+        a.reset();
+        EXPECT_FALSE(watch.expired());
+        Variant held = b;
+        b.reset();
+        EXPECT_FALSE(watch.expired());
+        EXPECT_EQ(Object(held).ptr(), watch.lock());
+    }
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(Object(Variant(nullptr)));
+}
+
+}  // namespace
+}  // namespace com
