@@ -5,18 +5,10 @@
 #include <map>
 
 #include "com/Object.h"
+#include "support/ErrorOf.h"
 
 namespace com {
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 // A small object with a property, a put-only reference property, a method with an optional argument,
 // a method writing back through a by-reference argument and an indexed default member.
@@ -101,7 +93,7 @@ TEST(Dispatch, ObjectAssignedWithoutSetReachesReferenceOnlyProperty) {
 TEST(Dispatch, CallByDispatchId) {
     Object obj = New<Sample>();
     EXPECT_EQ(obj.callById(42), Variant("by id"));
-    EXPECT_EQ(ErrorOf([&] { obj.callById(43); }), vb::ErrNum::NoSuchMember);
+    EXPECT_EQ(qavtest::ErrorOf([&] { obj.callById(43); }).Number(), vb::ErrNum::NoSuchMember);
 }
 
 TEST(Dispatch, ErrorsOfBadCalls) {
@@ -126,7 +118,7 @@ TEST(Dispatch, ErrorsOfBadCalls) {
         {"call on Nothing", [&] { nothing.call("Describe"); }, vb::ErrNum::ObjectNotSet},
         {"text as an object", [&] { Object{text}; }, vb::ErrNum::TypeMismatch},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.call), c.number) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(qavtest::ErrorOf(c.call).Number(), c.number) << c.what;
 }
 
 TEST(Dispatch, ObjectLivesWhileItsLastHandleIsDroppedDuringACall) {

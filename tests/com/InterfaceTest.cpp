@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "com/Interface.h"
+#include "support/ErrorOf.h"
 
 namespace com {
 namespace {
@@ -48,16 +49,8 @@ TEST(Interface, QueryInterfaceGivesNullWhereCastRaisesTypeMismatch) {
     EXPECT_EQ(QueryInterface<IRunner>(Object()), nullptr);
     EXPECT_EQ(QueryInterface<IRunner>(Variant("text")), nullptr);
 
-    auto numberOf = [](auto&& f) {
-        try {
-            f();
-        } catch (const vb::Error& e) {
-            return e.Number();
-        }
-        return 0;
-    };
-    EXPECT_EQ(numberOf([&] { Cast<IRunner>(plain); }), vb::ErrNum::TypeMismatch);
-    EXPECT_EQ(numberOf([&] { Cast<IRunner>(Variant("text")); }), vb::ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorOf([&] { Cast<IRunner>(plain); }).Number(), vb::ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorOf([&] { Cast<IRunner>(Variant("text")); }).Number(), vb::ErrNum::TypeMismatch);
     // Setting a typed variable to Nothing is no error.
     EXPECT_EQ(Cast<IRunner>(Object()), nullptr);
     EXPECT_EQ(Cast<IRunner>(Variant(nullptr)), nullptr);

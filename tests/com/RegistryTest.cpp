@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "com/Registry.h"
+#include "support/ErrorOf.h"
 
 namespace com {
 namespace {
@@ -32,13 +33,9 @@ TEST(Registry, UnknownProgIdIsError429WithStandardText) {
     Registry reg;
     reg.Register("Gives.Nothing", [] { return Object(); });
     for (const char* progId : {"No.Such", "Gives.Nothing"}) {
-        try {
-            reg.Create(progId);
-            ADD_FAILURE() << progId;
-        } catch (const vb::Error& e) {
-            EXPECT_EQ(e.Number(), vb::ErrNum::CantCreateObject);
-            EXPECT_EQ(e.Description(), "ActiveX component can't create object");
-        }
+        vb::Error e = qavtest::ErrorOf([&] { reg.Create(progId); });
+        EXPECT_EQ(e.Number(), vb::ErrNum::CantCreateObject) << progId;
+        EXPECT_EQ(e.Description(), "ActiveX component can't create object");
     }
 }
 
@@ -46,13 +43,9 @@ TEST(Registry, FactoryErrorPassesThroughUnchanged) {
     Registry reg;
     reg.Register("Fails.Init",
                  []() -> Object { throw vb::Error(vb::ErrNum::PermissionDenied, "Fails.Init"); });
-    try {
-        reg.Create("Fails.Init");
-        ADD_FAILURE();
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), vb::ErrNum::PermissionDenied);
-        EXPECT_EQ(e.Source(), "Fails.Init");
-    }
+    vb::Error e = qavtest::ErrorOf([&] { reg.Create("Fails.Init"); });
+    EXPECT_EQ(e.Number(), vb::ErrNum::PermissionDenied);
+    EXPECT_EQ(e.Source(), "Fails.Init");
 }
 
 TEST(Registry, UnregisterAndReset) {
