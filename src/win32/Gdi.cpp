@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "win32/System.h"
+
 namespace win32 {
 namespace {
 
@@ -55,7 +57,7 @@ struct GdiState {
     }
 
     HDC NewDC(HWND hwnd, bool own) {
-        if (!provider || !provider(hwnd)) return 0;
+        if (hwnd != 0 && (!provider || !provider(hwnd))) return 0;
         const HDC hdc = nextHandle++;
         dcs.emplace(hdc, DeviceContext{hwnd, own, kStockBase + BLACK_PEN, kStockBase + WHITE_BRUSH});
         return hdc;
@@ -224,6 +226,18 @@ COLORREF SetPixel(HDC hdc, int32_t x, int32_t y, COLORREF colour) {
     const DeviceContext* dc = s.FindDC(hdc);
     Surface* surface = dc ? s.SurfaceOf(*dc) : nullptr;
     return surface && surface->SetPixel(x, y, colour) ? colour : CLR_INVALID;
+}
+
+int32_t GetDeviceCaps(HDC hdc, int32_t index) {
+    if (!State().FindDC(hdc)) return 0;
+    switch (index) {
+        case HORZRES: return System().screenWidth;
+        case VERTRES: return System().screenHeight;
+        case BITSPIXEL: return 24;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return System().dpi;
+        default: return 0;
+    }
 }
 
 BOOL SetRect(RECT& rect, int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -35,7 +35,8 @@ inline constexpr int32_t BLACK_PEN = 7;
 inline constexpr int32_t NULL_PEN = 8;
 HGDIOBJ GetStockObject(int32_t which);  // 0 for an unknown index
 
-// A window's device context: black pen, white brush, position (0, 0). 0 when the window is unknown.
+// A window's device context: black pen, white brush, position (0, 0). 0 when the window is unknown. The
+// screen's context (hwnd 0) always exists; it draws where the provider puts the desktop, if anywhere.
 HDC GetDC(HWND hwnd);
 // 1 when hdc was taken from hwnd with GetDC, else 0. Objects still selected are not deleted with it.
 int32_t ReleaseDC(HWND hwnd, HDC hdc);
@@ -75,6 +76,14 @@ BOOL MoveToEx(HDC hdc, int32_t x, int32_t y, POINT* previous = nullptr);
 BOOL LineTo(HDC hdc, int32_t x, int32_t y);
 COLORREF GetPixel(HDC hdc, int32_t x, int32_t y);  // CLR_INVALID outside the surface or on a bad handle
 COLORREF SetPixel(HDC hdc, int32_t x, int32_t y, COLORREF colour);  // the colour set, or CLR_INVALID
+
+// Device capabilities: the screen's size and resolution from the system facts, 0 for an unknown index or hdc.
+inline constexpr int32_t HORZRES = 8;
+inline constexpr int32_t VERTRES = 10;
+inline constexpr int32_t BITSPIXEL = 12;
+inline constexpr int32_t LOGPIXELSX = 88;
+inline constexpr int32_t LOGPIXELSY = 90;
+int32_t GetDeviceCaps(HDC hdc, int32_t index);
 
 BOOL SetRect(RECT& rect, int32_t left, int32_t top, int32_t right, int32_t bottom);
 BOOL SetRectEmpty(RECT& rect);

@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "win32/System.h"
+
 namespace win32 {
 namespace {
 
@@ -185,10 +187,22 @@ TEST_F(Gdi, UnknownHandlesFailQuietly) {
     EXPECT_EQ(GdiObjectCount(), 0);
 }
 
-TEST_F(Gdi, WithoutAProviderNoWindowIsKnown) {
+TEST_F(Gdi, WithoutAProviderOnlyTheScreenIsKnown) {
     ResetGdi();
     EXPECT_EQ(GetDC(7), 0);
     EXPECT_EQ(CreateOwnDC(7), 0);
+    // The screen's context answers for the screen, even with nowhere to draw.
+    ResetSystemFacts();
+    System().dpi = 120;
+    const HDC screen = GetDC(0);
+    ASSERT_NE(screen, 0);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 120);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 120);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 1024);
+    EXPECT_EQ(GetDeviceCaps(12345, LOGPIXELSX), 0);
+    EXPECT_EQ(LineTo(screen, 3, 3), 0);
+    EXPECT_EQ(ReleaseDC(0, screen), 1);
+    ResetSystemFacts();
 }
 
 }  // namespace
