@@ -15,6 +15,7 @@ std::string StandardDescription(int32_t number) {
         case ErrNum::PermissionDenied: return "Permission denied";
         case ErrNum::PathFileAccess: return "Path/File access error";
         case ErrNum::ObjectNotSet: return "Object variable or With block variable not set";
+        case ErrNum::InvalidUseOfNull: return "Invalid use of Null";
         case ErrNum::InvalidPropertyValue: return "Invalid property value";
         case ErrNum::CantCreateObject: return "ActiveX component can't create object";
         case ErrNum::NoSuchMember: return "Object doesn't support this property or method";

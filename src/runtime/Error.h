@@ -20,6 +20,7 @@ inline constexpr int32_t FileNotFound = 53;
 inline constexpr int32_t PermissionDenied = 70;
 inline constexpr int32_t PathFileAccess = 75;
 inline constexpr int32_t ObjectNotSet = 91;
+inline constexpr int32_t InvalidUseOfNull = 94;
 inline constexpr int32_t InvalidPropertyValue = 380;
 inline constexpr int32_t CantCreateObject = 429;
 inline constexpr int32_t NoSuchMember = 438;
