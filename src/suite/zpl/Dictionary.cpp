@@ -1,0 +1,80 @@
+// The foundation library's dictionary and the registration of the library's classes.
+#include "suite/zpl/Dictionary.h"
+
+#include "runtime/Conversion.h"
+#include "runtime/Strings.h"
+#include "suite/zpl/List.h"
+
+namespace zpl {
+
+namespace {
+// Keys compare without regard to case: both the index and every look-up go through this.
+std::string Fold(std::string_view key) {
+    return vb::LCase(key);
+}
+
+// A late-bound key: a text as it is, a number as its text (Item(12) is Item("12")).
+std::string KeyArg(const com::Args& a) {
+    if (!a.given(0)) throw vb::Error(vb::ErrNum::WrongArgumentCount);
+    return vb::CStr(a[0]);
+}
+}  // namespace
+
+Dictionary::Dictionary() {
+    Property("Count", [this](com::Args&) { return vb::Long(Count()); });
+    Property(
+        "Item", [this](com::Args& a) { return Item(KeyArg(a)); },
+        [this](com::Args& a, const vb::Variant& v) { Put(KeyArg(a), v); },
+        [this](com::Args& a, const vb::Variant& v) { Put(KeyArg(a), v); });
+    DefaultMember("Item");
+    Method("Lookup", [this](com::Args& a) { return vb::Variant(Lookup(KeyArg(a))); });
+    Method("GetValue", [this](com::Args& a) { return GetValue(KeyArg(a), a.valueOr(1, vb::Variant())); });
+    Method("RemoveAll", [this](com::Args&) {
+        RemoveAll();
+        return vb::Variant();
+    });
+}
+
+const vb::Variant* Dictionary::Find(std::string_view key) const {
+    auto it = position_.find(Fold(key));
+    return it == position_.end() ? nullptr : &entries_[it->second].value;
+}
+
+vb::Variant Dictionary::Item(std::string_view key) const {
+    const vb::Variant* v = Find(key);
+    return v ? *v : vb::Variant();
+}
+
+void Dictionary::Put(std::string_view key, vb::Variant value) {
+    auto [it, added] = position_.try_emplace(Fold(key), entries_.size());
+    if (added)
+        entries_.push_back({std::string(key), std::move(value)});
+    else
+        entries_[it->second].value = std::move(value);
+}
+
+vb::Variant Dictionary::GetValue(std::string_view key, vb::Variant fallback) const {
+    const vb::Variant* v = Find(key);
+    return v ? *v : std::move(fallback);
+}
+
+void Dictionary::RemoveAll() noexcept {
+    // Moved out first: releasing a value may run code that reads this dictionary.
+    auto gone = std::move(entries_);
+    entries_.clear();
+    position_.clear();
+}
+
+std::vector<std::string> Dictionary::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(entries_.size());
+    for (const Entry& e : entries_) keys.push_back(e.key);
+    return keys;
+}
+
+void RegisterClasses(com::Registry& registry) {
+    registry.Register<Dictionary>("ZPL.Dictionary");
+    registry.Register<List>("ZPL.List");
+}
+
+}  // namespace zpl

@@ -1,0 +1,65 @@
+// The foundation library's dictionary: named values of any subtype, kept in the order they were put.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "com/Object.h"
+#include "com/Registry.h"
+
+namespace zpl {
+
+// Every parameter set of the system is one of these. Keys are texts and compare without regard to case
+// ("AcctID" and "acctid" are one key; the spelling first put is kept). Values keep their subtype: a 16-bit
+// Integer put is a 16-bit Integer read, and objects are held by reference.
+// Late-bound members: Count, Item (the default member; read and write, also by reference),
+// Lookup(key[, ignored]), GetValue(key[, default]), RemoveAll.
+class Dictionary : public com::Dispatch {
+public:
+    Dictionary();
+    static std::shared_ptr<Dictionary> New() { return com::New<Dictionary>(); }
+    std::string ClassName() const override { return "Dictionary"; }
+
+    int32_t Count() const noexcept { return static_cast<int32_t>(entries_.size()); }
+    // The value under key; Empty when the key is missing (reading never adds the key).
+    vb::Variant Item(std::string_view key) const;
+    // Adds the key at the end, or replaces its value where it stands.
+    void Put(std::string_view key, vb::Variant value);
+    template <std::derived_from<com::Dispatch> T>
+    void Put(std::string_view key, const std::shared_ptr<T>& obj) {
+        Put(key, vb::Variant(obj));
+    }
+    // True when the key is present.
+    bool Lookup(std::string_view key) const { return Find(key) != nullptr; }
+    // The value under key, or fallback when the key is missing.
+    vb::Variant GetValue(std::string_view key, vb::Variant fallback) const;
+    void RemoveAll() noexcept;
+    // The keys in the order they were first put.
+    std::vector<std::string> Keys() const;
+
+    // Shorter names for console code: filter->Put("OK", true); if (d->Has("AcctID")) d->Get("AcctID").
+    vb::Variant Get(std::string_view key) const { return Item(key); }
+    bool Has(std::string_view key) const { return Lookup(key); }
+    using com::Dispatch::Get;
+    using com::Dispatch::Put;
+
+private:
+    struct Entry {
+        std::string key;
+        vb::Variant value;
+    };
+    const vb::Variant* Find(std::string_view key) const;
+
+    std::vector<Entry> entries_;                        // in the order the keys were first put
+    std::unordered_map<std::string, size_t> position_;  // key folded to lower case -> place in entries_
+};
+
+// Registers the library's creatable classes, "ZPL.Dictionary" and "ZPL.List".
+void RegisterClasses(com::Registry& registry = com::Registry::Process());
+
+}  // namespace zpl
