@@ -141,9 +141,8 @@ NumberText ParseNumberText(std::string_view s) {
     s = s.substr(b, e - b);
     if (s.empty()) return {};
     size_t i = 0;
-    NumberText n = s[0] == '&' ? ReadRadix(s, i, true)
-                               : ReadDecimal(
-                                     s, i, [](char) { return false; }, true);
+    const auto noSkip = [](char) { return false; };
+    NumberText n = s[0] == '&' ? ReadRadix(s, i, true) : ReadDecimal(s, i, noSkip, true);
     if (i != s.size()) return {};
     return n;
 }

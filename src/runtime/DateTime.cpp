@@ -202,17 +202,15 @@ struct Ymd {
     int year, month, day;
 };
 
+// A day "YYYY-M-D" (also with "/" or ".", or "YYYY年M月D日") that exists in the calendar.
 std::optional<Ymd> ReadDay(Reader& r) {
-    const size_t start = r.pos();
     const auto year = r.number(4, 4);
     if (!year) return std::nullopt;
     std::optional<int> month, day;
     if (r.accept("年")) {
         month = r.number(1, 2);
-        if (!month || !r.accept("月")) return r.seek(start), std::nullopt;
-        day = r.number(1, 2);
-        if (!day) return r.seek(start), std::nullopt;
-        r.accept("日");
+        if (month && r.accept("月")) day = r.number(1, 2);
+        if (day) r.accept("日");
     } else {
         for (std::string_view sep : {"-", "/", "."}) {
             if (!r.accept(sep)) continue;
@@ -220,9 +218,8 @@ std::optional<Ymd> ReadDay(Reader& r) {
             if (month && r.accept(sep)) day = r.number(1, 2);
             break;
         }
-        if (!day) return r.seek(start), std::nullopt;
     }
-    if (*year < 100 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month))
+    if (!day || *year < 100 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month))
         return std::nullopt;
     return Ymd{*year, *month, *day};
 }
@@ -250,15 +247,19 @@ std::optional<int> ReadTime(Reader& r) {
 std::optional<Date> ParseDate(std::string_view text) {
     Reader r(text);
     r.skipBlanks();
-    std::optional<Ymd> day = ReadDay(r);
+    const size_t start = r.pos();
+    const std::optional<Ymd> day = ReadDay(r);
     std::optional<int> seconds;
     if (day) {
+        // A time follows the day after blanks or a "T".
         const size_t afterDay = r.pos();
-        if (r.accept("T") || (r.skipBlanks(), !r.done() && r.pos() > afterDay)) {
+        r.skipBlanks();
+        if (!r.done() && (r.pos() > afterDay || r.accept("T"))) {
             seconds = ReadTime(r);
             if (!seconds) return std::nullopt;
         }
     } else {
+        r.seek(start);
         seconds = ReadTime(r);
         if (!seconds) return std::nullopt;
     }
