@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "runtime/Error.h"
+#include "support/ErrorOf.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -23,12 +24,7 @@ std::string Slurp(const fs::path& file) {
 }
 
 int ErrorOf(auto&& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number();
-    }
-    return 0;
+    return qavtest::ErrorOf(f).Number();
 }
 
 class RegistryStoreTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Error.h"
+#include "support/ErrorOf.h"
 #include "support/TempHome.h"
 #include "win32/Registry.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
+    ~SettingsTest() override { win32::ResetProcessRegistry(); }  // drops a read-only switch a test set
     qavtest::TempHome home;
 };
 
@@ -37,13 +39,11 @@ TEST_F(SettingsTest, NamesThatCannotBeASettingAreInvalid) {
     };
     for (Case c : {Case{"", "S", "K"}, Case{"A", "", "K"}, Case{"A", "S", ""}, Case{"A\\B", "S", "K"},
                    Case{"A", "..\\..\\HVReg", "K"}}) {
-        try {
-            win32::SaveSetting(c.app, c.section, c.key, "1");
-            ADD_FAILURE() << c.app << " / " << c.section << " / " << c.key;
-        } catch (const vb::Error& e) {
-            EXPECT_EQ(e.Number(), vb::ErrNum::InvalidProcedureCall);
-        }
-        EXPECT_THROW(win32::GetSetting(c.app, c.section, c.key), vb::Error);
+        EXPECT_EQ(qavtest::ErrorOf([&] { win32::SaveSetting(c.app, c.section, c.key, "1"); }).Number(),
+                  vb::ErrNum::InvalidProcedureCall)
+            << c.app << " / " << c.section << " / " << c.key;
+        EXPECT_EQ(qavtest::ErrorOf([&] { win32::GetSetting(c.app, c.section, c.key); }).Number(),
+                  vb::ErrNum::InvalidProcedureCall);
     }
     EXPECT_EQ(win32::GetSetting("A", "S", "key\\with\\backslashes", "ok"),
               "ok");  // a value name may hold "\"
@@ -52,12 +52,8 @@ TEST_F(SettingsTest, NamesThatCannotBeASettingAreInvalid) {
 TEST_F(SettingsTest, SettingThatCannotBeWrittenRaisesAndKeepsTheOldValue) {
     win32::SaveSetting("GRN", "QAVLogin", "RegVoke", "1");
     win32::ProcessRegistry().SetReadOnly(true);
-    try {
-        win32::SaveSetting("GRN", "QAVLogin", "RegVoke", "2");
-        ADD_FAILURE() << "the write should fail";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), vb::ErrNum::PermissionDenied);
-    }
+    EXPECT_EQ(qavtest::ErrorOf([] { win32::SaveSetting("GRN", "QAVLogin", "RegVoke", "2"); }).Number(),
+              vb::ErrNum::PermissionDenied);
     EXPECT_EQ(win32::GetSetting("GRN", "QAVLogin", "RegVoke"), "1");
 }
 
