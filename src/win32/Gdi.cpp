@@ -193,24 +193,7 @@ BOOL LineTo(HDC hdc, int32_t x, int32_t y) {
     const POINT from = std::exchange(dc->position, POINT{x, y});
     if (pen.style == PS_NULL) return 1;
 
-    // Bresenham from the start point; the loop stops before the end point. A dotted pen draws every
-    // other pixel of the line, counted from its start, so each call begins with a drawn pixel.
-    const int32_t dx = std::abs(x - from.x), dy = -std::abs(y - from.y);
-    const int32_t sx = from.x < x ? 1 : -1, sy = from.y < y ? 1 : -1;
-    int32_t err = dx + dy;
-    int32_t px = from.x, py = from.y;
-    for (int64_t n = 0; px != x || py != y; ++n) {
-        if (pen.style == PS_SOLID || n % 2 == 0) surface->SetPixel(px, py, pen.colour);
-        const int32_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            px += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            py += sy;
-        }
-    }
+    surface->Line(from, {x, y}, pen.colour, pen.style == PS_DOT);
     return 1;
 }
 
@@ -231,12 +214,17 @@ COLORREF SetPixel(HDC hdc, int32_t x, int32_t y, COLORREF colour) {
 int32_t GetDeviceCaps(HDC hdc, int32_t index) {
     if (!State().FindDC(hdc)) return 0;
     switch (index) {
-        case HORZRES: return System().screenWidth;
-        case VERTRES: return System().screenHeight;
-        case BITSPIXEL: return 24;
+        case HORZRES:
+            return System().screenWidth;
+        case VERTRES:
+            return System().screenHeight;
+        case BITSPIXEL:
+            return 24;
         case LOGPIXELSX:
-        case LOGPIXELSY: return System().dpi;
-        default: return 0;
+        case LOGPIXELSY:
+            return System().dpi;
+        default:
+            return 0;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -50,6 +51,8 @@ constexpr std::array<std::array<uint8_t, 5>, 95> kGlyphs{{
     {0x44, 0x64, 0x54, 0x4C, 0x44}, {0x00, 0x08, 0x36, 0x41, 0x00}, {0x00, 0x00, 0x7F, 0x00, 0x00},
     {0x00, 0x41, 0x36, 0x08, 0x00}, {0x08, 0x04, 0x08, 0x10, 0x08},
 }};
+__extension__ typedef __int128 Wide;
+
 // Glyph rows start this far below the cell's top, leaving room for accents above and descenders below.
 constexpr int32_t kGlyphTop = 2;
 
@@ -135,6 +138,64 @@ void Surface::FrameRect(const RECT& r, COLORREF c) {
     FillRect({r.right - 1, r.top, r.right, r.bottom}, c);
 }
 
+void Surface::Line(POINT from, POINT to, COLORREF c, bool dotted) {
+    // Bresenham in 64 bits (far-off points cannot overflow). With a = |dx|, b = |dy| and i, j the steps taken
+    // along x and y, the error term is a(1 + j) - b(1 + i); x steps when b(2i + 1) <= 2a(j + 1), y when
+    // a(2j + 1) <= 2b(i + 1). Along the major axis every iteration steps, so the minor steps after k
+    // iterations have a closed form; that lets a line starting far outside jump to where it meets the
+    // surface, and the walk ends once it has left the surface for good.
+    const int64_t a = std::llabs(int64_t{to.x} - from.x), b = std::llabs(int64_t{to.y} - from.y);
+    const auto sign = [](int64_t d) -> int64_t { return (d > 0) - (d < 0); };
+    const int64_t sx = sign(int64_t{to.x} - from.x), sy = sign(int64_t{to.y} - from.y);
+    const bool xMajor = a >= b;
+    const int64_t major = xMajor ? a : b, minor = xMajor ? b : a;
+    // Products of two coordinates' spans need more than 64 bits.
+    const auto minorSteps = [&](int64_t k) {
+        return static_cast<int64_t>((2 * Wide{minor} * k + major) / (2 * Wide{major}));
+    };
+    // Iterations until coordinate p, moving by step, first lies in [0, size); 0 when it already does or never
+    // will (the walk then ends at once as gone).
+    const auto entry = [](int64_t p, int64_t step, int64_t size) -> int64_t {
+        if (step > 0 && p < 0) return -p;
+        if (step < 0 && p >= size) return p - size + 1;
+        return 0;
+    };
+    const auto gone = [](int64_t p, int64_t step, int64_t size) {
+        return step > 0 ? p >= size : step < 0 ? p < 0 : p < 0 || p >= size;
+    };
+    if (major == 0) return;
+
+    const int64_t px0 = from.x, py0 = from.y;
+    const int64_t majorEntry = xMajor ? entry(px0, sx, width_) : entry(py0, sy, height_);
+    const int64_t minorTarget = xMajor ? entry(py0, sy, height_) : entry(px0, sx, width_);
+    // Smallest k with minorSteps(k) >= minorTarget.
+    const int64_t minorEntry =
+        minorTarget == 0 || minor == 0
+            ? 0
+            : static_cast<int64_t>(std::min<Wide>(
+                  (2 * Wide{major} * minorTarget - major + 2 * minor - 1) / (2 * minor), major));
+    const int64_t k = std::min(std::max(majorEntry, minorEntry), major);
+
+    const int64_t j = minorSteps(k);
+    int64_t px = px0 + sx * (xMajor ? k : j), py = py0 + sy * (xMajor ? j : k);
+    // The error term stays within the spans, though its two products do not.
+    int64_t err = static_cast<int64_t>(xMajor ? Wide{a} * (1 + j) - Wide{b} * (1 + k)
+                                              : Wide{a} * (1 + k) - Wide{b} * (1 + j));
+    for (int64_t n = k; px != to.x || py != to.y; ++n) {
+        if (gone(px, sx, width_) || gone(py, sy, height_)) break;
+        if (!dotted || n % 2 == 0) SetPixel(static_cast<int32_t>(px), static_cast<int32_t>(py), c);
+        const int64_t e2 = 2 * err;
+        if (e2 >= -b) {
+            err -= b;
+            px += sx;
+        }
+        if (e2 <= a) {
+            err += a;
+            py += sy;
+        }
+    }
+}
+
 void Surface::Resize(int32_t width, int32_t height, bool keepContent, COLORREF fill) {
     Surface next(width, height, fill);
     if (keepContent) next.Blit(*this, 0, 0);
@@ -173,7 +234,11 @@ Surface Surface::Scaled(int32_t width, int32_t height) const {
     return out;
 }
 
-int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c) {
+int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, std::optional<RECT> clip) {
+    const RECT k = Clip(clip.value_or(RECT{0, 0, width_, height_}));
+    auto plot = [&](int32_t px, int32_t py) {
+        if (px >= k.left && px < k.right && py >= k.top && py < k.bottom) At(px, py) = c;
+    };
     int32_t pen = x;
     for (size_t i = 0; i < utf8.size();) {
         const char32_t cp = NextCodePoint(utf8, i);
@@ -182,10 +247,13 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
             const auto& glyph = kGlyphs[cp - 0x20];
             for (int32_t col = 0; col < 5; ++col)
                 for (int32_t row = 0; row < 7; ++row)
-                    if (glyph[col] & (1u << row)) SetPixel(pen + col, y + kGlyphTop + row, c);
+                    if (glyph[col] & (1u << row)) plot(pen + col, y + kGlyphTop + row);
         } else if (cp > 0x20) {
             // No glyph: an outlined box where the character stands.
-            FrameRect({pen, y + kGlyphTop - 1, pen + cellWidth - 1, y + kCellHeight - 1}, c);
+            const int32_t left = pen, right = pen + cellWidth - 2, top = y + kGlyphTop - 1,
+                          bottom = y + kCellHeight - 2;
+            for (int32_t px = left; px <= right; ++px) plot(px, top), plot(px, bottom);
+            for (int32_t py = top; py <= bottom; ++py) plot(left, py), plot(right, py);
         }
         pen += cellWidth;
     }

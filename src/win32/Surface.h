@@ -40,6 +40,10 @@ public:
     // A one-pixel outline just inside the rectangle.
     void FrameRect(const RECT& r, COLORREF c);
 
+    // A line from `from` up to, but not including, `to` (the window system's rule, so that joined lines do
+    // not draw their common point twice). A dotted line draws every other pixel, starting with the first.
+    void Line(POINT from, POINT to, COLORREF c, bool dotted = false);
+
     // A new size; with keepContent the top-left part stays and new pixels get the fill, otherwise all is
     // fill.
     void Resize(int32_t width, int32_t height, bool keepContent = true, COLORREF fill = RGB(255, 255, 255));
@@ -54,8 +58,9 @@ public:
 
     // Draws UTF-8 text with its cell's top-left at (x, y) in the built-in font, glyph pixels only (the
     // background shows through). Characters without a glyph show as a box so the text's extent stays visible.
-    // Returns the width drawn in pixels.
-    int32_t DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c);
+    // Nothing is drawn outside clip (a label's own rectangle, say). Returns the width of the text in pixels.
+    int32_t DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c,
+                     std::optional<RECT> clip = std::nullopt);
     // Width in pixels DrawText would take (one line; line breaks are not interpreted).
     static int32_t TextWidth(std::string_view utf8);
 

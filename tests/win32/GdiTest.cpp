@@ -116,6 +116,16 @@ TEST_F(Gdi, LineToLeavesTheEndPointUndrawnAndMovesThere) {
     }
 }
 
+TEST_F(Gdi, LinesToFarOffPointsStopAtTheSurfaceEdge) {
+    const HDC hdc = GetDC(7);
+    MoveToEx(hdc, 0, 0);
+    EXPECT_EQ(LineTo(hdc, INT32_MAX, INT32_MAX), 1);
+    EXPECT_EQ(LineTo(hdc, INT32_MIN, INT32_MIN), 1);
+    ReleaseDC(7, hdc);
+    EXPECT_EQ(surface().GetPixel(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(surface().GetPixel(100, 100), RGB(0, 0, 0));
+}
+
 TEST_F(Gdi, SelectObjectHandsBackThePreviousObjectOfItsKind) {
     const HDC hdc = GetDC(7);
     const HPEN pen = CreatePen(PS_SOLID, 1, kFrame);

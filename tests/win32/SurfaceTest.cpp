@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "runtime/Error.h"
 #include "support/TempHome.h"
@@ -44,6 +46,44 @@ TEST(Surface, FrameLiesInsideTheRectangle) {
     EXPECT_EQ(
         PixelsOf(s, kRed),
         (std::vector<POINT>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}));
+}
+
+// The plain walk of every pixel of the line, for comparison with the clipped one.
+Surface NaiveLine(int32_t w, int32_t h, POINT from, POINT to, bool dotted) {
+    Surface s(w, h);
+    const int64_t a = std::abs(to.x - from.x), b = std::abs(to.y - from.y);
+    const int64_t sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+    int64_t err = a - b, x = from.x, y = from.y;
+    for (int64_t n = 0; x != to.x || y != to.y; ++n) {
+        if (!dotted || n % 2 == 0) s.SetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), kRed);
+        const int64_t e2 = 2 * err;
+        if (e2 >= -b) err -= b, x += sx;
+        if (e2 <= a) err += a, y += sy;
+    }
+    return s;
+}
+
+TEST(Surface, LinesMatchTheFullWalkWhereverTheyStart) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> coord(-60, 80);
+    for (int i = 0; i < 3000; ++i) {
+        const POINT from{coord(random), coord(random)}, to{coord(random), coord(random)};
+        const bool dotted = i % 2 == 1;
+        Surface s(23, 17);
+        s.Line(from, to, kRed, dotted);
+        ASSERT_EQ(s, NaiveLine(23, 17, from, to, dotted))
+            << from.x << "," << from.y << " -> " << to.x << "," << to.y << (dotted ? " dotted" : "");
+    }
+}
+
+TEST(Surface, LinesBetweenFarOffPointsFinishAtOnce) {
+    Surface s(50, 50);
+    s.Line({INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, kRed);
+    s.Line({INT32_MAX, 10}, {INT32_MIN, 10}, kBlue);
+    EXPECT_EQ(s.GetPixel(20, 20), kRed);
+    EXPECT_EQ(s.GetPixel(20, 10), kBlue);
+    EXPECT_EQ(PixelsOf(s, kBlue).size(), 50u);
+    EXPECT_EQ(PixelsOf(s, kRed).size(), 49u);
 }
 
 TEST(Surface, ResizeKeepsOrClearsContent) {
@@ -118,6 +158,12 @@ TEST(Surface, TextDrawsGlyphsAndBoxesOnlyInsideItsCells) {
     EXPECT_EQ(s.GetPixel(12, 6), kRed);
     EXPECT_EQ(s.GetPixel(22, 6), kRed);
     EXPECT_EQ(s.GetPixel(17, 6), kWhite);
+
+    // Clipped to the first cell: the box of the wide character stays out.
+    Surface clipped(40, Surface::kCellHeight, kWhite);
+    EXPECT_EQ(clipped.DrawText(0, 0, "I 中", kRed, RECT{0, 0, 6, 12}), w);
+    for (const POINT& p : PixelsOf(clipped, kRed)) EXPECT_LT(p.x, 6);
+    EXPECT_EQ(clipped.GetPixel(2, 5), kRed);
 }
 
 TEST(Surface, PngRoundTripIsPixelExact) {
