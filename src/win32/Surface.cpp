@@ -293,8 +293,9 @@ Surface Surface::ReadPng(const std::filesystem::path& file, COLORREF background)
         ~Release() { png_image_free(p); }
     } release{&image};
     if (!png_image_begin_read_from_file(&image, file.c_str())) BadPicture(file, image.message);
-    constexpr png_uint_32 kMaxSide = 1u << 15;
-    if (image.width > kMaxSide || image.height > kMaxSide) BadPicture(file, "too large");
+    // Far beyond any screen; a file claiming more is refused before anything is allocated for it.
+    constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+    if (uint64_t{image.width} * image.height > kMaxPixels) BadPicture(file, "too large");
     image.format = PNG_FORMAT_RGB;
     // Translucent pixels are composed onto what the buffer holds: the background colour.
     std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
