@@ -12,6 +12,7 @@
 #include <string>
 
 #include "runtime/Error.h"
+#include "runtime/Utf8.h"
 
 namespace win32 {
 namespace {
@@ -55,31 +56,6 @@ __extension__ typedef __int128 Wide;
 
 // Glyph rows start this far below the cell's top, leaving room for accents above and descenders below.
 constexpr int32_t kGlyphTop = 2;
-
-// Next code point of UTF-8 text; a malformed byte counts as one character of its own (shown as a box).
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    const size_t more = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : 1;
-    if (b0 < 0xC0 || b0 >= 0xF8 || i + more >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = b0 & (0x3F >> more);
-    for (size_t k = 1; k <= more; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += more + 1;
-    return cp;
-}
 
 // East Asian wide characters (ideographs, kana, hangul, full-width forms) take two cells, as in the
 // console's fonts where a Chinese character is twice as wide as a Latin letter.
@@ -240,8 +216,7 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
         if (px >= k.left && px < k.right && py >= k.top && py < k.bottom) At(px, py) = c;
     };
     int32_t pen = x;
-    for (size_t i = 0; i < utf8.size();) {
-        const char32_t cp = NextCodePoint(utf8, i);
+    for (const char32_t cp : vb::utf8::Decode(utf8)) {
         const int32_t cellWidth = CellsOf(cp) * kCellWidth;
         if (cp >= 0x20 && cp <= 0x7E) {
             const auto& glyph = kGlyphs[cp - 0x20];
@@ -262,7 +237,7 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
 
 int32_t Surface::TextWidth(std::string_view utf8) {
     int32_t cells = 0;
-    for (size_t i = 0; i < utf8.size();) cells += CellsOf(NextCodePoint(utf8, i));
+    for (const char32_t cp : vb::utf8::Decode(utf8)) cells += CellsOf(cp);
     return cells * kCellWidth;
 }
 
