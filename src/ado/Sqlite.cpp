@@ -1,0 +1,97 @@
+// Opening of shared database handles, prepared statements and the provider's process-wide state.
+#include "ado/Sqlite.h"
+
+#include <system_error>
+
+#include "ado/AdoError.h"
+#include "ado/ProviderState.h"
+
+namespace ado::detail {
+
+namespace {
+
+[[noreturn]] void RaiseOpen(const std::string& what, const std::filesystem::path& file) {
+    RaiseAdo(AdoErr::ProviderFailure, kConnectionSource, what + ": " + file.string());
+}
+
+struct CloseOnFailure {
+    sqlite3* db;
+    ~CloseOnFailure() {
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+}  // namespace
+
+Database::~Database() {
+    sqlite3_close_v2(db_);
+}
+
+std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) RaiseOpen("The database file cannot be found", file);
+    const std::string key = std::filesystem::canonical(file, ec).string();
+    if (ec) RaiseOpen("The database file cannot be found", file);
+    Prune();
+    if (auto it = open_.find(key); it != open_.end())
+        if (auto shared = it->second.lock()) return shared;
+
+    CloseOnFailure guard{nullptr};
+    // Read-write without CREATE: opening never makes an empty database where none was.
+    if (sqlite3_open_v2(key.c_str(), &guard.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        RaiseOpen(std::string("The database file cannot be opened (") +
+                      (guard.db ? sqlite3_errmsg(guard.db) : "out of memory") + ")",
+                  file);
+    // SQLite reads the header lazily; a first look at the schema tells a database from any other file.
+    if (sqlite3_exec(guard.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        RaiseOpen(std::string("The file is not a database (") + sqlite3_errmsg(guard.db) + ")", file);
+    sqlite3_busy_timeout(guard.db, 5000);
+    RegisterFunctions(guard.db);
+
+    std::shared_ptr<Database> db(new Database(guard.db, key));
+    guard.db = nullptr;
+    open_[key] = db;
+    return db;
+}
+
+void Handles::Prune() {
+    std::erase_if(open_, [](const auto& entry) { return entry.second.expired(); });
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql, std::string_view* rest) : db_(db) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) != SQLITE_OK)
+        RaiseSqlite(db);
+    if (rest) *rest = sql.substr(static_cast<size_t>(tail - sql.data()));
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    RaiseSqlite(db_);
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) RaiseSqlite(db);
+}
+
+void RaiseSqlite(sqlite3* db) {
+    RaiseAdo(AdoErr::ProviderFailure, kConnectionSource, sqlite3_errmsg(db));
+}
+
+ProviderState& ProviderState::Instance() {
+    static ProviderState state;
+    return state;
+}
+
+void ProviderState::Reset() {
+    translations.Clear();
+    handles.Prune();
+}
+
+}  // namespace ado::detail

@@ -1,0 +1,812 @@
+// Translation of T-SQL batches into SQLite statements: a tokenizer, statement splitting and rewrites on
+// tokens.
+#include "ado/TSql.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "com/Dispatch.h"
+
+namespace ado {
+namespace {
+
+// --- Tokens
+// --------------------------------------------------------------------------------------------------
+
+enum class Tok {
+    Blank,    // spaces and line ends
+    Comment,  // -- to the line end, /* ... */
+    Word,     // names and keywords
+    Quoted,   // [name], "name", `name`: text holds the name itself
+    String,   // '...' as written
+    NString,  // N'...': text holds the literal without the N
+    Temp,     // #name, ##name
+    Number,
+    Punct,  // operators and brackets
+    Semicolon,
+    Raw,  // text made by a rewrite, rendered as it stands
+};
+
+struct Token {
+    Tok kind;
+    std::string text;
+    char quote = 0;  // the opening character of a Quoted name
+};
+
+bool IsNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '@' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string Upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+std::vector<Token> Tokenize(std::string_view s) {
+    std::vector<Token> out;
+    size_t i = 0;
+    auto until = [&](size_t from, char close, bool doubled) {
+        // Index after the closing character; a doubled closing character stands for itself.
+        size_t j = from;
+        while (j < s.size()) {
+            if (s[j] == close) {
+                if (doubled && j + 1 < s.size() && s[j + 1] == close) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return s.size();
+    };
+    auto unquote = [](std::string_view body, char close) {
+        std::string name;
+        for (size_t k = 0; k < body.size(); ++k) {
+            name += body[k];
+            if (body[k] == close && k + 1 < body.size() && body[k + 1] == close) ++k;
+        }
+        return name;
+    };
+    while (i < s.size()) {
+        const char c = s[i];
+        const size_t start = i;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n' ||
+                                    s[i] == '\f' || s[i] == '\v'))
+                ++i;
+            out.push_back({Tok::Blank, std::string(s.substr(start, i - start))});
+        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+            i = s.find('\n', i);
+            if (i == std::string_view::npos) i = s.size();
+            out.push_back({Tok::Comment, std::string(s.substr(start, i - start))});
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+            i = s.find("*/", i + 2);
+            i = i == std::string_view::npos ? s.size() : i + 2;
+            out.push_back({Tok::Comment, std::string(s.substr(start, i - start))});
+        } else if (c == '\'') {
+            i = until(i + 1, '\'', true);
+            out.push_back({Tok::String, std::string(s.substr(start, i - start))});
+        } else if ((c == 'N' || c == 'n') && i + 1 < s.size() && s[i + 1] == '\'' &&
+                   (out.empty() || out.back().kind != Tok::Word)) {
+            i = until(i + 2, '\'', true);
+            out.push_back({Tok::NString, std::string(s.substr(start + 1, i - start - 1))});
+        } else if (c == '[' || c == '"' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            i = until(i + 1, close, true);
+            const size_t bodyEnd = i > start + 1 && s[i - 1] == close ? i - 1 : i;
+            out.push_back({Tok::Quoted, unquote(s.substr(start + 1, bodyEnd - start - 1), close), c});
+        } else if (c == '#' && i + 1 < s.size() && (IsNameChar(s[i + 1]) || IsDigit(s[i + 1]))) {
+            ++i;
+            while (i < s.size() && (IsNameChar(s[i]) || IsDigit(s[i]))) ++i;
+            out.push_back({Tok::Temp, std::string(s.substr(start, i - start))});
+        } else if (IsNameStart(c)) {
+            while (i < s.size() && IsNameChar(s[i])) ++i;
+            out.push_back({Tok::Word, std::string(s.substr(start, i - start))});
+        } else if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
+            while (i < s.size() && (IsDigit(s[i]) || s[i] == '.' || IsNameChar(s[i]) ||
+                                    ((s[i] == '+' || s[i] == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E'))))
+                ++i;
+            out.push_back({Tok::Number, std::string(s.substr(start, i - start))});
+        } else if (c == ';') {
+            ++i;
+            out.push_back({Tok::Semicolon, ";"});
+        } else {
+            static constexpr std::string_view kTwo[] = {"<>", "!=", "<=", ">=", "||", "==", "<<", ">>"};
+            size_t len = 1;
+            for (std::string_view op : kTwo)
+                if (s.substr(i, 2) == op) len = 2;
+            i += len;
+            out.push_back({Tok::Punct, std::string(s.substr(start, len))});
+        }
+    }
+    return out;
+}
+
+bool Significant(const Token& t) {
+    return t.kind != Tok::Blank && t.kind != Tok::Comment;
+}
+bool IsWord(const Token& t, std::string_view upper) {
+    return t.kind == Tok::Word && Upper(t.text) == upper;
+}
+bool IsPunct(const Token& t, std::string_view p) {
+    return t.kind == Tok::Punct && t.text == p;
+}
+bool IsName(const Token& t) {
+    return t.kind == Tok::Word || t.kind == Tok::Quoted || t.kind == Tok::Temp;
+}
+
+using Tokens = std::vector<Token>;
+
+size_t NextSig(const Tokens& t, size_t i) {
+    while (i < t.size() && !Significant(t[i])) ++i;
+    return i;
+}
+
+// Index of the ")" that closes the "(" at i (t.size() when it is missing).
+size_t MatchParen(const Tokens& t, size_t i) {
+    int depth = 0;
+    for (size_t k = i; k < t.size(); ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")") && --depth == 0) return k;
+    }
+    return t.size();
+}
+
+// Name text used to compare names (an alias, a table): quotes removed, case folded.
+std::string Key(const Token& t) {
+    return com::FoldName(t.text);
+}
+
+std::string Render(const Token& t) {
+    switch (t.kind) {
+        case Tok::Quoted:
+            if (t.quote == '[' && t.text.find(']') == std::string::npos) return '[' + t.text + ']';
+            {
+                std::string out = "\"";
+                for (char c : t.text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+                return out + '"';
+            }
+        case Tok::Temp:
+            return TemporaryTableName(t.text);
+        case Tok::Comment:  // a comment says nothing to the engine, and cannot swallow text a rewrite adds
+            return " ";
+        default:
+            return t.text;
+    }
+}
+
+std::string Render(const Tokens& t, size_t from = 0, size_t to = std::string::npos) {
+    std::string out;
+    for (size_t i = from; i < std::min(to, t.size()); ++i) out += Render(t[i]);
+    return out;
+}
+
+Token Raw(std::string text) {
+    return {Tok::Raw, std::move(text)};
+}
+
+std::string Trim(std::string s) {
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// --- Statements
+// ----------------------------------------------------------------------------------------------
+
+bool StartsStatement(const std::string& u) {
+    static constexpr std::string_view kStarts[] = {"SELECT", "INSERT",  "UPDATE",   "DELETE", "CREATE",
+                                                   "DROP",   "ALTER",   "SET",      "IF",     "DECLARE",
+                                                   "EXEC",   "EXECUTE", "TRUNCATE", "PRINT",  "REPLACE"};
+    return std::find(std::begin(kStarts), std::end(kStarts), u) != std::end(kStarts);
+}
+
+bool AloneOnLine(const Tokens& t, size_t i) {
+    auto breaks = [&](size_t k) {
+        return t[k].kind == Tok::Blank && t[k].text.find('\n') != std::string::npos;
+    };
+    const bool before = i == 0 || breaks(i - 1);
+    const bool after = i + 1 >= t.size() || breaks(i + 1);
+    return before && after;
+}
+
+// Splits a batch into statements: at ";" and, as the server does, where a new statement begins without one.
+std::vector<Tokens> Split(const Tokens& all) {
+    std::vector<Tokens> out;
+    Tokens cur;
+    int depth = 0;
+    std::string kind;      // the statement's leading keyword (the body's, once an IF has one)
+    std::string previous;  // upper-case text of the previous significant token
+    bool sawSelect = false, sawSet = false;
+    bool trigger = false, triggerBody = false;
+    int block = 0, cases = 0;  // BEGIN ... END of an IF body; CASE ... END inside bodies
+    auto flush = [&] {
+        if (std::any_of(cur.begin(), cur.end(), Significant)) out.push_back(std::move(cur));
+        cur.clear();
+        kind.clear();
+        previous.clear();
+        sawSelect = sawSet = trigger = triggerBody = false;
+        block = cases = 0;
+    };
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Token& tok = all[i];
+        if (IsPunct(tok, "(")) ++depth;
+        if (IsPunct(tok, ")")) depth = std::max(0, depth - 1);
+        const bool inBody = triggerBody || block > 0;
+        if (tok.kind == Tok::Semicolon && depth == 0 && !inBody) {
+            flush();
+            continue;
+        }
+        if (tok.kind == Tok::Word && depth == 0) {
+            const std::string u = Upper(tok.text);
+            if (u == "GO" && AloneOnLine(all, i) && !inBody) {
+                flush();
+                continue;
+            }
+            if (kind.empty()) {
+                kind = u;
+            } else if (inBody) {
+                if (u == "CASE") ++cases;
+                if (u == "BEGIN" && block > 0) ++block;
+                if (u == "END") {
+                    if (cases > 0)
+                        --cases;
+                    else if (block > 0)
+                        --block;
+                    else
+                        triggerBody = false;
+                }
+            } else if (trigger) {
+                if (u == "BEGIN") triggerBody = true;
+            } else if (kind == "IF" && (StartsStatement(u) || u == "BEGIN")) {
+                kind = u;  // the body of the IF
+                if (u == "BEGIN") block = 1;
+            } else if (StartsStatement(u)) {
+                static constexpr std::string_view kJoining[] = {"ON",  "DO",     "AS",       "UNION",
+                                                                "ALL", "EXCEPT", "INTERSECT"};
+                bool continues =
+                    std::find(std::begin(kJoining), std::end(kJoining), previous) != std::end(kJoining);
+                if (previous == "DO") {
+                    kind = u;
+                    sawSet = false;
+                } else if (u == "SELECT" && (kind == "INSERT" || kind == "REPLACE" || kind == "WITH") &&
+                           !sawSelect) {
+                    continues = sawSelect = true;
+                } else if (u == "SET" && kind == "UPDATE" && !sawSet) {
+                    continues = sawSet = true;
+                } else if (u == "IF" && (kind == "CREATE" || kind == "DROP")) {
+                    continues = true;
+                } else if (u == "DROP" && kind == "ALTER") {
+                    continues = true;
+                } else if (kind == "WITH" || kind == "EXPLAIN") {
+                    kind = u;
+                    continues = true;
+                }
+                if (!continues) {
+                    flush();
+                    kind = u;
+                }
+            }
+            if (u == "TRIGGER" && kind == "CREATE") trigger = true;
+        }
+        cur.push_back(tok);
+        if (Significant(tok)) previous = tok.kind == Tok::Word ? Upper(tok.text) : tok.text;
+    }
+    flush();
+    return out;
+}
+
+// --- Rewrites on tokens
+// ---------------------------------------------------------------------------------------
+
+// Significant tokens of a range, as indices.
+std::vector<size_t> SigIndices(const Tokens& t, size_t from = 0, size_t to = std::string::npos) {
+    std::vector<size_t> out;
+    for (size_t i = from; i < std::min(to, t.size()); ++i)
+        if (Significant(t[i])) out.push_back(i);
+    return out;
+}
+
+// The arguments of a call whose "(" is at open: ranges [begin, end) split at commas of depth 1.
+std::vector<std::pair<size_t, size_t>> Arguments(const Tokens& t, size_t open, size_t close) {
+    std::vector<std::pair<size_t, size_t>> args;
+    int depth = 0;
+    size_t begin = open + 1;
+    for (size_t k = open + 1; k < close; ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth == 0 && IsPunct(t[k], ",")) {
+            args.emplace_back(begin, k);
+            begin = k + 1;
+        }
+    }
+    args.emplace_back(begin, close);
+    return args;
+}
+
+enum class TypeClass { Date, DateOnly, Whole, Decimal, Text, Other };
+
+// The class of a T-SQL type named in a range ("datetime", "varchar(10)", "[decimal] (28, 10)") and its
+// length.
+TypeClass ClassOfType(const Tokens& t, size_t from, size_t to, std::optional<std::string>* length = nullptr) {
+    const auto sig = SigIndices(t, from, to);
+    if (sig.empty() || !IsName(t[sig[0]])) return TypeClass::Other;
+    const std::string name = Key(t[sig[0]]);
+    if (length && sig.size() >= 3 && IsPunct(t[sig[1]], "(") && t[sig[2]].kind == Tok::Number)
+        *length = t[sig[2]].text;
+    if (name == "date") return TypeClass::DateOnly;
+    if (name == "datetime" || name == "smalldatetime" || name == "datetime2") return TypeClass::Date;
+    if (name == "int" || name == "smallint" || name == "tinyint" || name == "bigint" || name == "bit")
+        return TypeClass::Whole;
+    if (name == "decimal" || name == "numeric" || name == "money" || name == "smallmoney" ||
+        name == "float" || name == "real")
+        return TypeClass::Decimal;
+    if (name == "char" || name == "varchar" || name == "nchar" || name == "nvarchar" || name == "text" ||
+        name == "ntext")
+        return TypeClass::Text;
+    return TypeClass::Other;
+}
+
+class Rewriter {
+public:
+    explicit Rewriter(std::string kind) : kind_(std::move(kind)) {}
+
+    // Rewrites the range [from, to) of t, function calls with their arguments.
+    Tokens Rewrite(const Tokens& t, size_t from, size_t to) {
+        Tokens out;
+        for (size_t i = from; i < to; ++i) {
+            const Token& tok = t[i];
+            const size_t next = NextSig(t, i + 1);
+            const bool call = next < to && IsPunct(t[next], "(");
+            // The owner "dbo." of a name: SQLite has one schema per file.
+            if (IsName(tok) && tok.kind != Tok::Temp && Key(tok) == "dbo" && next < to &&
+                IsPunct(t[next], ".")) {
+                i = next;
+                continue;
+            }
+            if (tok.kind == Tok::NString) {
+                out.push_back({Tok::String, tok.text});
+                continue;
+            }
+            if (IsPunct(tok, "/")) {
+                // Quantities are stored as whole numbers when they have no fraction; dividing them must not
+                // cut the result to a whole number as integer division would.
+                out.push_back(Raw(" * 1.0 /"));
+                continue;
+            }
+            if (tok.kind == Tok::Word) {
+                const std::string u = Upper(tok.text);
+                if (u == "ISNULL" && call) {
+                    out.push_back({Tok::Word, "IFNULL"});
+                    continue;
+                }
+                if (call && (u == "CONVERT" || u == "CAST" || u == "DATEADD" || u == "DATEDIFF")) {
+                    const size_t close = MatchParen(t, next);
+                    if (close < to) {
+                        if (auto rewritten = Call(u, t, next, close)) {
+                            out.insert(out.end(), rewritten->begin(), rewritten->end());
+                            i = close;
+                            continue;
+                        }
+                    }
+                }
+                if (u == "COLLATE" && next < to && IsName(t[next])) {
+                    // The server's collations say by "_CI" / "_CS" whether case counts.
+                    const std::string name = Upper(t[next].text);
+                    if (name.find("_CI") != std::string::npos || name.find("_CS") != std::string::npos) {
+                        out.push_back(
+                            Raw(name.find("_CI") != std::string::npos ? "COLLATE NOCASE" : "COLLATE BINARY"));
+                        i = next;
+                        continue;
+                    }
+                }
+                if (kind_ == "CREATE" || kind_ == "ALTER") {
+                    if (u == "CLUSTERED" || u == "NONCLUSTERED") continue;
+                    // File groups: "ON [PRIMARY]", "TEXTIMAGE_ON [PRIMARY]".
+                    if ((u == "TEXTIMAGE_ON" || (u == "ON" && IsFileGroup(t, next, to))) && next < to) {
+                        i = next;
+                        continue;
+                    }
+                }
+                if (u == "WITH" && call && IsTableHint(t, next, to)) {
+                    i = MatchParen(t, next);
+                    continue;
+                }
+            }
+            out.push_back(tok);
+        }
+        return out;
+    }
+
+private:
+    bool IsFileGroup(const Tokens& t, size_t next, size_t to) const {
+        if (next >= to || !IsName(t[next])) return false;
+        const std::string name = Upper(t[next].text);
+        if (name == "PRIMARY") return true;
+        return tableScript_ && name != "DELETE" && name != "UPDATE" && name != "CONFLICT";
+    }
+
+    static bool IsTableHint(const Tokens& t, size_t open, size_t to) {
+        const size_t first = NextSig(t, open + 1);
+        if (first >= to || t[first].kind != Tok::Word) return false;
+        static constexpr std::string_view kHints[] = {"NOLOCK",   "READUNCOMMITTED", "ROWLOCK",  "UPDLOCK",
+                                                      "HOLDLOCK", "TABLOCK",         "TABLOCKX", "READPAST",
+                                                      "XLOCK",    "PAGLOCK"};
+        const std::string u = Upper(t[first].text);
+        return std::find(std::begin(kHints), std::end(kHints), u) != std::end(kHints);
+    }
+
+    // CONVERT, CAST, DATEADD and DATEDIFF, with their arguments rewritten first.
+    std::optional<Tokens> Call(const std::string& name, const Tokens& t, size_t open, size_t close) {
+        const auto args = Arguments(t, open, close);
+        auto arg = [&](size_t n) { return Rewrite(t, args[n].first, args[n].second); };
+        Tokens out;
+        auto append = [&](Tokens part) { out.insert(out.end(), part.begin(), part.end()); };
+        if (name == "DATEADD" || name == "DATEDIFF") {
+            if (args.size() != 3) return std::nullopt;
+            const auto unit = SigIndices(t, args[0].first, args[0].second);
+            if (unit.size() != 1 || t[unit[0]].kind != Tok::Word) return std::nullopt;
+            out.push_back(Raw((name == "DATEADD" ? "tsql_dateadd('" : "tsql_datediff('") +
+                              com::FoldName(t[unit[0]].text) + "',"));
+            append(arg(1));
+            out.push_back(Raw(","));
+            append(arg(2));
+            out.push_back(Raw(")"));
+            return out;
+        }
+        if (name == "CAST") {
+            if (args.size() != 1) return std::nullopt;
+            // CAST(expr AS type): the last AS of depth 0 starts the type.
+            size_t as = std::string::npos;
+            int depth = 0;
+            for (size_t k = open + 1; k < close; ++k) {
+                if (IsPunct(t[k], "(")) ++depth;
+                if (IsPunct(t[k], ")")) --depth;
+                if (depth == 0 && IsWord(t[k], "AS")) as = k;
+            }
+            if (as == std::string::npos) return std::nullopt;
+            const TypeClass type = ClassOfType(t, as + 1, close);
+            if (type != TypeClass::Date && type != TypeClass::DateOnly && type != TypeClass::Decimal)
+                return std::nullopt;
+            return Converted(type, Rewrite(t, open + 1, as), std::nullopt, {});
+        }
+        // CONVERT(type, expr [, style])
+        if (args.size() < 2 || args.size() > 3) return std::nullopt;
+        std::optional<std::string> length;
+        const TypeClass type = ClassOfType(t, args[0].first, args[0].second, &length);
+        if (type == TypeClass::Other) return std::nullopt;
+        std::string style;
+        if (args.size() == 3) style = Trim(Render(t, args[2].first, args[2].second));
+        return Converted(type, arg(1), length, style);
+    }
+
+    static Tokens Converted(TypeClass type, Tokens expr, const std::optional<std::string>& length,
+                            const std::string& style) {
+        Tokens out;
+        auto wrap = [&](std::string before, std::string after) {
+            out.push_back(Raw(std::move(before)));
+            out.insert(out.end(), expr.begin(), expr.end());
+            out.push_back(Raw(std::move(after)));
+        };
+        switch (type) {
+            case TypeClass::Date:
+                wrap("tsql_datetime(", ")");
+                break;
+            case TypeClass::DateOnly:
+                wrap("tsql_date(", ")");
+                break;
+            case TypeClass::Whole:
+                wrap("CAST((", ") AS INTEGER)");
+                break;
+            case TypeClass::Decimal:
+                wrap("CAST((", ") AS REAL)");
+                break;
+            case TypeClass::Text: {
+                const std::string text = style.empty() ? "CAST((" : "tsql_datetext((";
+                const std::string tail = style.empty() ? ") AS TEXT)" : ")," + style + ")";
+                if (length)
+                    wrap("substr(" + text, tail + ",1," + *length + ")");
+                else
+                    wrap(text, tail);
+                break;
+            }
+            case TypeClass::Other:
+                break;
+        }
+        return out;
+    }
+
+public:
+    bool tableScript_ = false;
+
+private:
+    std::string kind_;
+};
+
+// "SET NOCOUNT ON" and the other session options mean nothing to SQLite.
+bool IsSessionOption(const Tokens& t) {
+    const auto sig = SigIndices(t);
+    return sig.size() >= 3 && sig.size() <= 4 && IsWord(t[sig[0]], "SET") && t[sig[1]].kind == Tok::Word &&
+           (IsWord(t[sig.back()], "ON") || IsWord(t[sig.back()], "OFF"));
+}
+
+// The table named in an OBJECT_ID('...') test: '[dbo].[t_X]', 'tempdb..#DATA', 't_X'.
+std::optional<Token> ObjectIdName(const Tokens& t, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+        if (!IsWord(t[k], "OBJECT_ID")) continue;
+        const size_t open = NextSig(t, k + 1);
+        const size_t lit = NextSig(t, open + 1);
+        if (lit >= to || (t[lit].kind != Tok::String && t[lit].kind != Tok::NString)) continue;
+        std::string text = t[lit].text.substr(1, t[lit].text.size() - 2);
+        const size_t dot = text.find_last_of('.');
+        std::string last = dot == std::string::npos ? text : text.substr(dot + 1);
+        if (last.size() >= 2 && last.front() == '[' && last.back() == ']')
+            last = last.substr(1, last.size() - 2);
+        if (last.empty()) continue;
+        if (last.front() == '#') return Token{Tok::Temp, last};
+        return Token{Tok::Quoted, last, '['};
+    }
+    return std::nullopt;
+}
+
+// "IF [NOT] EXISTS (... object_id(N'x') ...) CREATE TABLE / DROP TABLE x" and
+// "IF OBJECT_ID('x') IS [NOT] NULL ..." become CREATE TABLE IF NOT EXISTS / DROP TABLE IF EXISTS.
+std::optional<Tokens> ExistenceTest(const Tokens& t) {
+    const auto sig = SigIndices(t);
+    if (sig.size() < 4 || !IsWord(t[sig[0]], "IF")) return std::nullopt;
+    // Find the body: the first CREATE/DROP/BEGIN of depth 0 after IF.
+    size_t body = t.size();
+    int depth = 0;
+    for (size_t k = sig[0] + 1; k < t.size(); ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth == 0 && (IsWord(t[k], "CREATE") || IsWord(t[k], "DROP") || IsWord(t[k], "BEGIN"))) {
+            body = k;
+            break;
+        }
+    }
+    if (body == t.size() || !ObjectIdName(t, sig[0], body)) return std::nullopt;
+    const std::string condition = Upper(Render(t, sig[0] + 1, body));
+    bool wantsMissing;  // true: the body runs when the table does not exist
+    if (condition.find("NOT EXISTS") != std::string::npos)
+        wantsMissing = true;
+    else if (condition.find("EXISTS") != std::string::npos)
+        wantsMissing = false;
+    else if (condition.find("IS NOT NULL") != std::string::npos)
+        wantsMissing = false;
+    else if (condition.find("IS NULL") != std::string::npos)
+        wantsMissing = true;
+    else
+        return std::nullopt;
+    size_t end = t.size();
+    if (IsWord(t[body], "BEGIN")) {
+        // BEGIN <one statement> END
+        const auto bodySig = SigIndices(t, body + 1);
+        if (bodySig.empty() || !IsWord(t[bodySig.back()], "END")) return std::nullopt;
+        end = bodySig.back();
+        body = bodySig.front();
+    }
+    const auto bodySig = SigIndices(t, body, end);
+    if (bodySig.size() < 3 || !IsWord(t[bodySig[1]], "TABLE")) return std::nullopt;
+    const bool create = IsWord(t[bodySig[0]], "CREATE");
+    if (create != wantsMissing) return std::nullopt;
+    Tokens out(t.begin() + static_cast<ptrdiff_t>(body), t.begin() + static_cast<ptrdiff_t>(bodySig[1]) + 1);
+    out.push_back(Raw(create ? " IF NOT EXISTS" : " IF EXISTS"));
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(bodySig[1]) + 1,
+               t.begin() + static_cast<ptrdiff_t>(end));
+    return out;
+}
+
+// "SELECT ... INTO #x FROM ..." makes the table from the query.
+Tokens SelectInto(const Tokens& t) {
+    int depth = 0;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth != 0 || !IsWord(t[k], "INTO")) continue;
+        const size_t name = NextSig(t, k + 1);
+        if (name >= t.size() || !IsName(t[name])) return t;
+        Tokens out{Raw("CREATE TABLE "), t[name], Raw(" AS ")};
+        out.insert(out.end(), t.begin(), t.begin() + static_cast<ptrdiff_t>(k));
+        out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(name) + 1, t.end());
+        return out;
+    }
+    return t;
+}
+
+// Words that end a table reference and are never its alias.
+bool IsClauseWord(const Token& t) {
+    static constexpr std::string_view kWords[] = {
+        "JOIN",  "INNER", "LEFT",    "RIGHT", "FULL", "OUTER", "CROSS", "ON",     "WHERE", "GROUP",
+        "ORDER", "UNION", "NATURAL", "USING", "WITH", "SET",   "FROM",  "HAVING", "LIMIT"};
+    const std::string u = Upper(t.text);
+    return t.kind == Tok::Word && std::find(std::begin(kWords), std::end(kWords), u) != std::end(kWords);
+}
+
+// "UPDATE t1 SET t1.col = ... FROM T1 t1, T2 t2 WHERE ..." (the target named by its alias in FROM) becomes
+// "UPDATE T1 AS t1 SET col = ... FROM T1 AS __upd_t1, T2 t2 WHERE (...) AND __upd_t1.rowid = t1.rowid":
+// the FROM keeps its own copy of the target, tied to the updated row by rowid, so joins of every kind keep
+// their meaning.
+Tokens UpdateFrom(const Tokens& t) {
+    const auto sig = SigIndices(t);
+    if (sig.empty() || !IsWord(t[sig[0]], "UPDATE")) return t;
+    size_t set = t.size(), from = t.size(), where = t.size();
+    int depth = 0;
+    for (size_t k = sig[0]; k < t.size(); ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth != 0) continue;
+        if (set == t.size() && IsWord(t[k], "SET"))
+            set = k;
+        else if (set != t.size() && from == t.size() && IsWord(t[k], "FROM"))
+            from = k;
+        else if (from != t.size() && where == t.size() && IsWord(t[k], "WHERE"))
+            where = k;
+    }
+    if (set == t.size()) return t;
+
+    // Assignments: "alias.col =" loses its qualifier (SQLite names only the target's columns there).
+    Tokens assignments;
+    {
+        const size_t end = std::min(from, t.size());
+        bool atTarget = true;
+        int d = 0;
+        for (size_t k = set + 1; k < end; ++k) {
+            if (IsPunct(t[k], "(")) ++d;
+            if (IsPunct(t[k], ")")) --d;
+            if (d == 0 && IsPunct(t[k], ",")) atTarget = true;
+            if (d == 0 && IsPunct(t[k], "=")) atTarget = false;
+            if (atTarget && IsName(t[k])) {
+                const size_t dot = NextSig(t, k + 1);
+                if (dot < end && IsPunct(t[dot], ".")) {
+                    k = dot;
+                    continue;
+                }
+            }
+            assignments.push_back(t[k]);
+        }
+    }
+    const auto targetSig = SigIndices(t, sig[0] + 1, set);
+    Tokens out(t.begin(), t.begin() + static_cast<ptrdiff_t>(sig[0]) + 1);
+    auto rest = [&](size_t from_) {
+        out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(from_), t.end());
+    };
+    auto withAssignments = [&] {
+        out.push_back(Raw(" SET"));
+        out.insert(out.end(), assignments.begin(), assignments.end());
+    };
+    if (from == t.size() || targetSig.size() != 1) {
+        out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(sig[0]) + 1,
+                   t.begin() + static_cast<ptrdiff_t>(set));
+        withAssignments();
+        rest(std::min(from, t.size()));
+        return out;
+    }
+    const std::string target = Key(t[targetSig[0]]);
+    // Table references of the FROM: a name after FROM, "," or JOIN, with an optional alias.
+    const size_t fromEnd = where;
+    depth = 0;
+    for (size_t k = from; k < fromEnd; ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth != 0 || !(IsWord(t[k], "FROM") || IsPunct(t[k], ",") || IsWord(t[k], "JOIN"))) continue;
+        size_t name = NextSig(t, k + 1);
+        if (name >= fromEnd || !IsName(t[name])) continue;
+        size_t last = name;  // schema.table
+        for (size_t dot = NextSig(t, last + 1); dot < fromEnd && IsPunct(t[dot], ".");) {
+            last = NextSig(t, dot + 1);
+            dot = NextSig(t, last + 1);
+        }
+        size_t a = NextSig(t, last + 1);
+        if (a < fromEnd && IsWord(t[a], "AS")) a = NextSig(t, a + 1);
+        const bool hasAlias = a < fromEnd && IsName(t[a]) && !IsClauseWord(t[a]);
+        if ((hasAlias && Key(t[a]) == target) || (!hasAlias && Key(t[last]) == target)) {
+            // Replace the reference in the FROM by a renamed copy.
+            Tokens from2(t.begin() + static_cast<ptrdiff_t>(from),
+                         t.begin() + static_cast<ptrdiff_t>(fromEnd));
+            const std::string copy = "__upd_" + t[targetSig[0]].text;
+            const size_t at = (hasAlias ? a : last) - from;
+            if (hasAlias)
+                from2[at] = Raw(copy);
+            else
+                from2.insert(from2.begin() + static_cast<ptrdiff_t>(at) + 1, Raw(" AS " + copy));
+            // ON conditions inside the FROM name the copy.
+            for (size_t q = 0; q + 1 < from2.size(); ++q) {
+                if (!IsName(from2[q]) || Key(from2[q]) != target) continue;
+                const size_t dot = NextSig(from2, q + 1);
+                if (dot < from2.size() && IsPunct(from2[dot], ".")) from2[q] = Raw(copy);
+            }
+            out.push_back(Raw(" "));
+            out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(name),
+                       t.begin() + static_cast<ptrdiff_t>(last) + 1);
+            out.push_back(Raw(" AS "));
+            out.push_back(t[targetSig[0]]);
+            withAssignments();
+            out.insert(out.end(), from2.begin(), from2.end());
+            const std::string tie = copy + ".rowid = " + Render(t[targetSig[0]]) + ".rowid";
+            if (where == t.size()) {
+                out.push_back(Raw(" WHERE " + tie));
+            } else {
+                out.push_back(Raw("WHERE ("));
+                rest(where + 1);
+                out.push_back(Raw(") AND " + tie));
+            }
+            return out;
+        }
+    }
+    // The target is not in the FROM: SQLite's own UPDATE ... FROM form.
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(sig[0]) + 1,
+               t.begin() + static_cast<ptrdiff_t>(set));
+    withAssignments();
+    rest(from);
+    return out;
+}
+
+std::string LeadingKeyword(const Tokens& t) {
+    const size_t i = NextSig(t, 0);
+    return i < t.size() && t[i].kind == Tok::Word ? Upper(t[i].text) : std::string();
+}
+
+// The statement as SQLite runs it; nullopt when it has nothing to run.
+std::optional<std::string> TranslateStatement(Tokens t, Translation& out) {
+    if (IsSessionOption(t)) return std::nullopt;
+    if (auto body = ExistenceTest(t)) t = std::move(*body);
+    std::string kind = LeadingKeyword(t);
+    if (kind == "SELECT") {
+        t = SelectInto(t);
+        kind = LeadingKeyword(t);
+    }
+    const auto sig = SigIndices(t);
+    const bool createTable = kind == "CREATE" && sig.size() >= 3 && IsWord(t[sig[1]], "TABLE");
+    if (createTable) {
+        // CREATE TABLE [IF NOT EXISTS] name: note temporary tables the batch makes.
+        size_t name = sig[2];
+        if (IsWord(t[name], "IF") && sig.size() >= 6) name = sig[5];
+        if (t[name].kind == Tok::Temp) out.temporaryTables.push_back(t[name].text);
+    }
+    Rewriter rewriter(kind);
+    rewriter.tableScript_ = createTable;
+    t = rewriter.Rewrite(t, 0, t.size());
+    if (kind == "UPDATE") t = UpdateFrom(t);
+    std::string sql = Trim(Render(t));
+    if (sql.empty()) return std::nullopt;
+    return sql;
+}
+
+}  // namespace
+
+Translation TranslateTSql(std::string_view text) {
+    Translation out;
+    for (Tokens& statement : Split(Tokenize(text)))
+        if (auto sql = TranslateStatement(std::move(statement), out))
+            out.statements.push_back(std::move(*sql));
+    return out;
+}
+
+std::string TemporaryTableName(std::string_view hashName) {
+    std::string out = "temp.\"";
+    for (char c : hashName) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + '"';
+}
+
+std::shared_ptr<const Translation> TranslationCache::Get(std::string_view text) {
+    std::string key(text);
+    if (auto it = entries_.find(key); it != entries_.end()) return it->second;
+    if (entries_.size() >= kLimit) entries_.clear();
+    auto t = std::make_shared<const Translation>(TranslateTSql(text));
+    entries_.emplace(std::move(key), t);
+    return t;
+}
+
+}  // namespace ado

@@ -1,0 +1,40 @@
+// Translation of the T-SQL texts the console sends into statements SQLite runs.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ado {
+
+struct Translation {
+    // SQLite statements, in the order of the batch.
+    std::vector<std::string> statements;
+    // Temporary tables ("#name") the batch creates, dropped again when the batch fails part-way.
+    std::vector<std::string> temporaryTables;
+};
+
+// Translates a batch. The forms of T-SQL that SQLite lacks are rewritten on tokens (string literals,
+// quoted names and comments are never looked into); everything else passes through unchanged.
+Translation TranslateTSql(std::string_view text);
+
+// The SQLite name of a temporary table "#name": the table "#name" in the temp schema.
+std::string TemporaryTableName(std::string_view hashName);
+
+// Translations of texts seen before, kept so that a text the console sends again is not re-read.
+class TranslationCache {
+public:
+    std::shared_ptr<const Translation> Get(std::string_view text);
+    void Clear() { entries_.clear(); }
+    size_t size() const { return entries_.size(); }
+
+private:
+    // Texts that join values (an id, a date) differ each time; past this many the cache starts afresh.
+    static constexpr size_t kLimit = 1024;
+    std::unordered_map<std::string, std::shared_ptr<const Translation>> entries_;
+};
+
+}  // namespace ado

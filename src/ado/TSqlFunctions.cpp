@@ -1,0 +1,160 @@
+// SQL functions that translated T-SQL calls: the is-date test, conversion to a date and date arithmetic.
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "ado/FieldType.h"
+#include "ado/Sqlite.h"
+#include "runtime/DateTime.h"
+
+namespace ado::detail {
+namespace {
+
+std::string_view TextArg(sqlite3_value* v) {
+    return {reinterpret_cast<const char*>(sqlite3_value_text(v)),
+            static_cast<size_t>(sqlite3_value_bytes(v))};
+}
+
+// A value the server would take as a date: a date text (also "YYYYMMDD"), or a number of days since
+// 1900-01-01.
+std::optional<vb::Date> DateOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return vb::Date(sqlite3_value_double(v) + 2);  // 1900-01-01 is the runtime's day 2
+        case SQLITE_TEXT: {
+            const std::string_view text = TextArg(v);
+            if (auto d = ParseSqlDate(text)) return d;
+            if (auto d = vb::ParseDate(text)) return d;
+            if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string_view::npos) {
+                const std::string compact = std::string(text.substr(0, 4)) + "-" +
+                                            std::string(text.substr(4, 2)) + "-" +
+                                            std::string(text.substr(6, 2));
+                return ParseSqlDate(compact);
+            }
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+void ResultDate(sqlite3_context* ctx, vb::Date d) {
+    const std::string text = FormatSqlDate(d);
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// The runtime's interval letters for the server's date parts ("day", "dd", "d" -> "d").
+std::optional<std::string> Interval(std::string_view part) {
+    static const std::pair<std::string_view, std::string_view> kParts[] = {
+        {"year", "yyyy"}, {"yy", "yyyy"}, {"yyyy", "yyyy"}, {"quarter", "q"}, {"qq", "q"},
+        {"q", "q"},       {"month", "m"}, {"mm", "m"},      {"m", "m"},       {"dayofyear", "y"},
+        {"dy", "y"},      {"y", "y"},     {"day", "d"},     {"dd", "d"},      {"d", "d"},
+        {"week", "ww"},   {"wk", "ww"},   {"ww", "ww"},     {"weekday", "w"}, {"dw", "w"},
+        {"hour", "h"},    {"hh", "h"},    {"minute", "n"},  {"mi", "n"},      {"n", "n"},
+        {"second", "s"},  {"ss", "s"},    {"s", "s"},
+    };
+    for (const auto& [name, interval] : kParts)
+        if (name == part) return std::string(interval);
+    return std::nullopt;
+}
+
+// Errors of the runtime's date functions (a result outside the date range) become SQL errors.
+template <class F>
+void Guarded(sqlite3_context* ctx, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void IsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_TEXT && DateOf(argv[0]) ? 1 : 0);
+}
+
+void ToDate(sqlite3_context* ctx, sqlite3_value** argv, bool dateOnly) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const auto d = DateOf(argv[0]);
+    if (!d)
+        return sqlite3_result_error(
+            ctx, "Conversion failed when converting date and/or time from character string.", -1);
+    ResultDate(ctx, dateOnly ? vb::Date(std::floor(d->serial)) : *d);
+}
+
+void ToDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    ToDate(ctx, argv, false);
+}
+void ToDateOnly(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    ToDate(ctx, argv, true);
+}
+
+// tsql_datetext(value, style): a date written in one of the server's styles; other values as text.
+void DateText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const auto d = DateOf(argv[0]);
+    if (!d) return sqlite3_result_value(ctx, argv[0]);
+    const vb::DateParts p = vb::Parts(*d);
+    char buf[32];
+    switch (sqlite3_value_int(argv[1])) {
+        case 23:
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+            break;
+        case 102:
+            std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", p.year, p.month, p.day);
+            break;
+        case 111:
+            std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", p.year, p.month, p.day);
+            break;
+        case 112:
+            std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
+            break;
+        case 108:
+            std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+            break;
+        default:  // 120 and the rest: ODBC canonical
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                          p.minute, p.second);
+            break;
+    }
+    sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
+}
+
+void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto interval = Interval(TextArg(argv[0]));
+    if (!interval) return sqlite3_result_error(ctx, "DATEADD: unknown date part", -1);
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto d = DateOf(argv[2]);
+    if (!d)
+        return sqlite3_result_error(
+            ctx, "Conversion failed when converting date and/or time from character string.", -1);
+    Guarded(ctx, [&] { ResultDate(ctx, vb::DateAdd(*interval, sqlite3_value_double(argv[1]), *d)); });
+}
+
+void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto interval = Interval(TextArg(argv[0]));
+    if (!interval) return sqlite3_result_error(ctx, "DATEDIFF: unknown date part", -1);
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto a = DateOf(argv[1]);
+    const auto b = DateOf(argv[2]);
+    if (!a || !b)
+        return sqlite3_result_error(
+            ctx, "Conversion failed when converting date and/or time from character string.", -1);
+    Guarded(ctx, [&] { sqlite3_result_int(ctx, vb::DateDiff(*interval, *a, *b)); });
+}
+
+}  // namespace
+
+void RegisterFunctions(sqlite3* db) {
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "isdate", 1, flags, nullptr, IsDate, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_datetime", 1, flags, nullptr, ToDateTime, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_date", 1, flags, nullptr, ToDateOnly, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_datetext", 2, flags, nullptr, DateText, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_dateadd", 3, flags, nullptr, DateAdd, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_datediff", 3, flags, nullptr, DateDiff, nullptr, nullptr);
+}
+
+}  // namespace ado::detail
