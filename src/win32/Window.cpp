@@ -10,6 +10,14 @@
 namespace win32 {
 namespace {
 
+// Handles are never given out twice in a process, also across a reset, so a stale handle stays unknown.
+HWND NextHandle() {
+    static HWND next = 0x00010020;
+    HWND h = next;
+    next += 4;
+    return h;
+}
+
 std::unique_ptr<WindowTable>& ProcessTable() {
     static std::unique_ptr<WindowTable> table;
     return table;
@@ -55,8 +63,7 @@ HWND WindowTable::Create(const WindowDesc& desc) {
     SetWindowSurfaceProvider([](HWND h) { return Windows().SurfaceOf(h); });
     HWND parent = desc.parent == kDesktop ? 0 : desc.parent;
     if (parent != 0 && !Find(parent)) return 0;
-    HWND h = next_;
-    next_ += 4;
+    HWND h = NextHandle();
     Window& w = windows_[h];
     w.parent = parent;
     w.owner = parent == 0 ? desc.owner : 0;
@@ -160,6 +167,10 @@ void WindowTable::SetZOrder(HWND h, bool front) {
     auto& siblings = SiblingsOf(w->parent);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), h), siblings.end());
     siblings.insert(front ? siblings.begin() : siblings.end(), h);
+}
+
+void WindowTable::SetOwner(HWND h, HWND owner) {
+    if (Window* w = Find(h); w && w->parent == 0 && owner != h) w->owner = owner;
 }
 
 void WindowTable::SetParent(HWND h, HWND parent) {

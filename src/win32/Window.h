@@ -110,6 +110,8 @@ public:
     void SetBackground(HWND h, COLORREF colour);
     // Moves a window to the front (or the back) of its siblings.
     void SetZOrder(HWND h, bool front);
+    // The window a top-level window belongs to (a modal dialog's opener).
+    void SetOwner(HWND h, HWND owner);
     // Sets the parent (0: top level); the window goes to the front of its new siblings.
     void SetParent(HWND h, HWND parent);
 
@@ -198,7 +200,6 @@ private:
     std::vector<HWND> topLevel_;                  // front to back
     std::map<HWND, std::vector<HWND>> children_;  // front to back
     std::deque<std::function<void()>> posted_;
-    HWND next_ = 0x00010020;
     HWND foreground_ = 0;
     HWND capture_ = 0;
     HWND focus_ = 0;

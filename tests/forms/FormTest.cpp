@@ -1,0 +1,333 @@
+// Forms and controls: synchronous nested resize, invalid sizes, mouse routing, capture, focus and keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FormsFixture.h"
+#include "forms/ControlArray.h"
+#include "forms/Controls.h"
+#include "forms/Form.h"
+#include "runtime/Error.h"
+
+namespace forms::test {
+namespace {
+
+// A small window with a panel holding a board, a label and a picture button, wired like the dashboard.
+class Board final : public Form {
+public:
+    Board() {
+        SetName("frmBoard");
+        SetCaption("Board");
+        SetBorderStyle(0);
+        Move(0, 0, 6000, 4500);
+        picBack.SetName("picBack");
+        picBack.SetContainer(*this);
+        picMid.SetName("picMid");
+        picMid.SetContainer(picBack);
+        lblLink.SetName("lblLink");
+        lblLink.SetContainer(picBack);
+        lblLink.Move(300, 300, 900, 180);
+        lblLink.SetBackStyle(vbTransparent);
+        imgSet.SetName("imgSet");
+        imgSet.SetContainer(picBack);
+        imgSet.Move(3000, 3000, 930, 315);
+        picBack.OnResize = [this] {
+            log.push_back("picBack_Resize");
+            picMid.Move(0, 3600, picBack.ScaleWidth(), 600);
+            log.push_back("picBack_Resize end");
+        };
+        picMid.OnResize = [this] {
+            log.push_back("picMid_Resize " + std::to_string(static_cast<int>(picMid.Height())));
+            // The board sets its own height, which runs this handler again from inside itself.
+            picMid.SetHeight(1200);
+        };
+        OnResize = [this] {
+            log.push_back("Form_Resize");
+            vb::Step([&] { picBack.Move(0, 0, ScaleWidth(), ScaleHeight()); });
+        };
+    }
+
+    PictureBox picBack, picMid, imgSet;
+    Label lblLink;
+    std::vector<std::string> log;
+};
+
+TEST_F(FormsTest, MoveRunsNestedResizeHandlersBeforeItReturns) {
+    Board f;
+    f.Load();
+    f.log.clear();
+    f.picBack.Move(0, 0, 5000, 4000);
+    f.log.push_back("Move returned");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"picBack_Resize", "picMid_Resize 600", "picMid_Resize 1200",
+                                               "picBack_Resize end", "Move returned"}));
+    EXPECT_EQ(f.picMid.Height(), 1200);
+    // Only a change of size runs the handler; a move does not.
+    f.log.clear();
+    f.picBack.Move(15, 15);
+    EXPECT_TRUE(f.log.empty());
+}
+
+TEST_F(FormsTest, NegativeSizeIsError380AndChangesNothing) {
+    Board f;
+    f.Load();
+    f.picMid.Move(100, 200, 3000, 900);
+    win32::RECT before = win32::Windows().Rect(f.picMid.hWnd());
+    f.log.clear();
+    for (auto move : std::vector<std::function<void()>>{
+             [&] { f.picMid.Move(0, 0, -1, 100); }, [&] { f.picMid.Move(0, 0, 100, -15); },
+             [&] { f.picMid.SetWidth(-0.5); }, [&] { f.picMid.SetHeight(-1); }}) {
+        try {
+            move();
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), vb::ErrNum::InvalidPropertyValue);
+        }
+    }
+    EXPECT_EQ(f.picMid.Left(), 100);
+    EXPECT_EQ(f.picMid.Top(), 200);
+    EXPECT_EQ(f.picMid.Width(), 3000);
+    EXPECT_EQ(win32::Windows().Rect(f.picMid.hWnd()), before);
+    EXPECT_TRUE(f.log.empty());
+    f.picMid.Move(0, 0, 0, 0);  // zero is a size like any other
+    EXPECT_EQ(f.picMid.Width(), 0);
+}
+
+TEST_F(FormsTest, WindowRectanglesFollowTwipsAtTheScreensDensity) {
+    win32::System().dpi = 120;  // 12 twips per pixel
+    Board f;
+    f.Load();
+    f.imgSet.Move(1206, 606, 930, 318);
+    win32::RECT r;
+    ASSERT_TRUE(win32::GetWindowRect(f.imgSet.hWnd(), r));
+    win32::POINT tl{r.left, r.top};
+    win32::ScreenToClient(win32::GetParent(f.imgSet.hWnd()), tl);
+    // 1206/12 = 100.5 and 606/12 = 50.5 go to the even neighbour; 930/12 = 77.5 and 318/12 = 26.5 too.
+    EXPECT_EQ(tl, (win32::POINT{100, 50}));
+    EXPECT_EQ(r.width(), 78);
+    EXPECT_EQ(r.height(), 26);
+}
+
+TEST_F(FormsTest, LabelHearsMovesOnlyOverItOrWhileAButtonPressedOnItIsHeld) {
+    Board f;
+    f.Show();
+    std::vector<std::string> heard;
+    f.lblLink.OnMouseMove = [&](int button, int, float x, float y) {
+        heard.push_back("label " + std::to_string(button) + " " + std::to_string(static_cast<int>(x)) + "," +
+                        std::to_string(static_cast<int>(y)));
+    };
+    f.picBack.OnMouseMove = [&](int, int, float x, float y) {
+        heard.push_back("back " + std::to_string(static_cast<int>(x)) + "," +
+                        std::to_string(static_cast<int>(y)));
+    };
+    f.lblLink.OnClick = [&] { heard.push_back("label click"); };
+
+    PostMouseMove(f.lblLink, 100, 90);                  // over the label
+    PostMouseMove(f.lblLink, 1000, 90);                 // beyond its right edge: the panel gets it
+    PostMouseDown(f.lblLink, 100, 90);                  // pressed on the label ...
+    PostMouseMove(f.lblLink, 1000, 500, vbLeftButton);  // ... and dragged out: still the label's
+    PostMouseUp(f.lblLink, 1000, 500);                  // released outside: no click
+    PostMouseMove(f.lblLink, 1000, 500);                // the button is up: the panel again
+    DoEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"label 0 100,90", "back 1300,390", "label 1 1000,500",
+                                               "back 1300,800"}));
+
+    heard.clear();
+    f.lblLink.SetEnabled(false);  // a disabled label lets the mouse through to its container
+    f.picBack.OnClick = [&] { heard.push_back("back click"); };
+    PostMouseMove(f.lblLink, 100, 90);
+    PostClick(f.lblLink);
+    DoEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"back 400,390", "back click"}));
+}
+
+TEST_F(FormsTest, CaptureSendsEveryMoveToThePictureButtonAndClickTakesTheFocus) {
+    Board f;
+    f.Show();
+    std::vector<std::string> heard;
+    bool captured = false;
+    f.imgSet.OnMouseMove = [&](int, int, float x, float y) {
+        bool outside = x < 0 || y < 0 || x > f.imgSet.Width() || y > f.imgSet.Height();
+        heard.push_back(std::string(outside ? "out " : "in ") + std::to_string(static_cast<int>(x)));
+        if (!captured) {
+            win32::SetCapture(f.imgSet.hWnd());
+            captured = true;
+        } else if (outside) {
+            win32::ReleaseCapture();
+            captured = false;
+        }
+    };
+    f.imgSet.OnGotFocus = [&] { heard.push_back("got focus"); };
+    f.imgSet.OnLostFocus = [&] { heard.push_back("lost focus"); };
+    f.imgSet.OnMouseDown = [&](int button, int, float, float) {
+        heard.push_back("down " + std::to_string(button));
+    };
+    f.imgSet.OnClick = [&] { heard.push_back("click"); };
+    f.lblLink.OnMouseMove = [&](int, int, float, float) { heard.push_back("label"); };
+
+    PostMouseMove(f.imgSet, 100, 100);
+    PostMouseMove(f.imgSet, 930, 315);  // on the right and bottom edge: inside
+    PostMouseMove(f.lblLink, 10, 10);   // over the label, but the capture wins
+    PostMouseMove(f.lblLink, 10, 10);   // released: the label hears it now
+    DoEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"in 100", "in 930", "out -2690", "label"}));
+    EXPECT_EQ(win32::GetCapture(), 0);
+
+    heard.clear();
+    PostClick(f.imgSet, vbRightButton);
+    DoEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"got focus", "down 2", "click"}));
+    EXPECT_EQ(Screen().ActiveControl(), &f.imgSet);
+    heard.clear();
+    f.picMid.SetFocus();
+    EXPECT_EQ(heard, (std::vector<std::string>{"lost focus"}));
+    try {
+        f.lblLink.SetFocus();
+        ADD_FAILURE() << "a label cannot take the focus";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), vb::ErrNum::InvalidProcedureCall);
+    }
+}
+
+TEST_F(FormsTest, KeyPreviewRunsFirstAndAZeroedKeyGoesNoFurther) {
+    Board f;
+    TextBox txt;
+    txt.SetContainer(f);
+    txt.Move(0, 0, 1000, 300);
+    f.SetKeyPreview(true);
+    std::vector<std::string> heard;
+    f.OnKeyDown = [&](int& key, int& shift) {
+        heard.push_back("form " + std::to_string(key));
+        if (key == vbKeyF1) key = shift = 0;
+    };
+    txt.OnKeyDown = [&](int& key, int&) { heard.push_back("text " + std::to_string(key)); };
+    txt.OnKeyPress = [&](int& ascii) {
+        // Only digits and the point pass, as the refresh dialog's box does.
+        if (!((ascii >= '0' && ascii <= '9') || ascii == '.' || ascii == vbKeyBack)) ascii = 0;
+    };
+    f.Show();
+    txt.SetFocus();
+    PostKeyDown(vbKeyF1);
+    PostKeyDown(vbKeyF10);
+    PostText("1a.5");
+    PostKeyPress(vbKeyBack);
+    DoEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"form 112", "form 121", "text 121"}));
+    EXPECT_EQ(txt.Text(), "1.");
+}
+
+TEST_F(FormsTest, ControlArrayElementsCopyTheLookOfElementZero) {
+    Board f;
+    ControlArray<Label> lblSub("lblSub");
+    Label& first = lblSub.Design(0);
+    first.SetContainer(f.picBack);
+    first.Move(390, 90, 900, 180);
+    first.SetFontName("宋体");
+    first.SetFontBold(true);
+    first.SetForeColor(win32::RGB(74, 93, 143));
+    first.SetAlignment(vbRightJustify);
+    first.SetVisible(false);
+    std::vector<int> clicked;
+    lblSub.OnClick = [&](int i) { clicked.push_back(i); };
+    f.Show();
+
+    lblSub.Load(1);
+    lblSub.Load(3);
+    EXPECT_EQ(lblSub.UBound(), 3);
+    Label& third = lblSub[3];
+    EXPECT_EQ(third.Index(), 3);
+    EXPECT_EQ(third.Font(), first.Font());
+    EXPECT_EQ(third.ForeColor(), first.ForeColor());
+    EXPECT_EQ(third.Alignment(), vbRightJustify);
+    EXPECT_EQ(third.Width(), 900);
+    EXPECT_EQ(third.Container(), &f.picBack);
+    EXPECT_FALSE(third.Visible());
+    third.SetVisible(true);
+    third.Move(390, 1000);
+    PostClick(third);
+    DoEvents();
+    EXPECT_EQ(clicked, (std::vector<int>{3}));
+
+    auto errorOf = [](auto&& f) {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            return e.Number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(errorOf([&] { lblSub.Load(1); }), 360);
+    EXPECT_EQ(errorOf([&] { lblSub.Unload(0); }), 362);
+    EXPECT_EQ(errorOf([&] { lblSub[2]; }), 340);
+    lblSub.Unload(3);
+    EXPECT_EQ(lblSub.UBound(), 1);
+    EXPECT_TRUE(f.picBack.Children().back() == &lblSub[1]) << "a loaded element comes to the front";
+}
+
+TEST_F(FormsTest, StandardControlsRaiseTheirEvents) {
+    Board f;
+    ComboBox cbo;
+    cbo.SetContainer(f);
+    OptionButton optA, optB;
+    optA.SetContainer(f);
+    optB.SetContainer(f);
+    VScrollBar vs;
+    vs.SetContainer(f);
+    std::vector<std::string> heard;
+    cbo.OnClick = [&] { heard.push_back("cbo " + std::to_string(cbo.ListIndex())); };
+    optA.OnClick = [&] { heard.push_back("optA"); };
+    optB.OnClick = [&] { heard.push_back("optB"); };
+    vs.OnChange = [&] { heard.push_back("change " + std::to_string(vs.Value())); };
+    vs.OnScroll = [&] { heard.push_back("scroll"); };
+    f.Load();
+
+    cbo.AddItem("昨日");
+    cbo.AddItem("本日");
+    cbo.SetItemData(cbo.NewIndex(), 7);
+    cbo.SetListIndex(1);
+    cbo.SetListIndex(1);  // no change, no Click
+    EXPECT_EQ(cbo.Text(), "本日");
+    EXPECT_EQ(cbo.ItemData(1), 7);
+    cbo.Clear();
+    EXPECT_EQ(cbo.ListIndex(), -1);
+    EXPECT_EQ(cbo.NewIndex(), -1);
+    // Sizing the combo's window through the window API sets the open list's height.
+    win32::MoveWindow(cbo.hWnd(), 2, 3, 75, 330);
+    EXPECT_EQ(cbo.DropDownHeight(), 330);
+    EXPECT_EQ(cbo.Height(), 300);
+    EXPECT_EQ(cbo.Width(), 75 * 15);
+
+    optA.SetValue(true);
+    optB.Click();
+    EXPECT_FALSE(optA.Value());
+    EXPECT_TRUE(optB.Value());
+
+    vs.SetMax(5);
+    vs.SetValue(3);
+    vs.SetValue(3);
+    vs.DragTo(0);
+    EXPECT_THROW(vs.SetValue(6), vb::Error);
+    EXPECT_EQ(heard, (std::vector<std::string>{"cbo 1", "optA", "optB", "change 3", "scroll", "change 0"}));
+}
+
+TEST_F(FormsTest, ObserversHearPropertyAndStructureChanges) {
+    struct Spy : Observer {
+        std::vector<std::string> seen;
+        void OnChange(Element& e, ChangeKind, std::string_view what) override {
+            seen.push_back(e.Name() + "." + std::string(what));
+        }
+    } spy;
+    Board f;
+    Observation watching(spy);
+    f.lblLink.SetCaption("刷新");
+    f.imgSet.Move(0, 0, 10, 10);
+    f.picMid.SetBackColor(win32::RGB(228, 242, 255));
+    Label extra;
+    extra.SetName("extra");
+    extra.SetContainer(f.picBack);
+    EXPECT_EQ(spy.seen, (std::vector<std::string>{"lblLink.Caption", "imgSet.Position", "imgSet.Size",
+                                                  "picMid.BackColor", "extra.Name", "picBack.ChildAdded"}));
+}
+
+}  // namespace
+}  // namespace forms::test
