@@ -21,7 +21,7 @@ void ScriptedInteraction::OnModal(std::string formName, std::function<void(Form&
 void ScriptedInteraction::Fail(std::string message) {
     failures_.push_back(message);
     std::cerr << "[forms script] " << message << std::endl;
-    throw ScriptFailure{std::move(message)};
+    throw ScriptFailure(message);
 }
 
 int ScriptedInteraction::MessageBox(const std::string& prompt, int style, const std::string& title) {
@@ -57,7 +57,7 @@ int MsgBox(std::string_view prompt, int buttons, std::string_view title) {
 
 ScriptedInteraction& Script() {
     auto* s = dynamic_cast<ScriptedInteraction*>(&TheRuntime().CurrentInteraction());
-    if (!s) throw ScriptFailure{"the runtime's interaction is not scripted"};
+    if (!s) throw ScriptFailure("the runtime's interaction is not scripted");
     return *s;
 }
 

@@ -4,8 +4,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "forms/Types.h"
@@ -35,10 +37,13 @@ public:
     virtual void RunModal(Form& form) = 0;
 };
 
-// A script that has no answer for a box or a modal form, or a modal form its script left open. Deliberately
-// not a runtime error: no error handler of the program swallows it, so the test that caused it fails.
-struct ScriptFailure {
-    std::string message;
+// A script that has no answer for a box or a modal form, or a modal form its script left open. It is no
+// runtime error (vb::Error), so the program's own error handlers pass it on and the test that caused it fails
+// with the message; a handler that swallows every exception cannot hide it either, since the interaction
+// keeps it in Failures(), which test fixtures check at the end of each test.
+class ScriptFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Answers from a script the test sets, in order; records every box and every modal form.
@@ -53,6 +58,8 @@ public:
     const std::vector<MessageBoxRecord>& Boxes() const { return boxes_; }
     const std::vector<std::string>& ModalForms() const { return modalForms_; }
     const std::vector<std::string>& Failures() const { return failures_; }
+    // The failures so far, forgotten here (a test that provokes them on purpose).
+    std::vector<std::string> TakeFailures() { return std::exchange(failures_, {}); }
     size_t PendingAnswers() const { return answers_.size(); }
     size_t PendingModals() const { return modals_.size(); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/App.h"
+#include "forms/Interaction.h"
 #include "forms/Runtime.h"
 #include "support/TempHome.h"
 #include "win32/Gdi.h"
@@ -21,6 +22,7 @@ protected:
         ResetRuntime();
     }
     void TearDown() override {
+        for (const auto& failure : Script().Failures()) ADD_FAILURE() << failure;
         ResetRuntime();
         win32::ResetGdi();
         win32::ResetProcessRegistry();

@@ -214,12 +214,13 @@ TEST_F(FormsTest, ModalFormsAndBoxesRunFromTheScriptAndAreRecorded) {
     dlg.reset();
     EXPECT_TRUE(terminated);
 
-    // Nobody scripted these: the test that shows them fails loudly, whatever handlers are in the way.
-    EXPECT_THROW(vb::Step([] { MsgBox("是否确认退出"); }), ScriptFailure);
+    // Nobody scripted these: the test that shows them fails loudly, even where a handler swallows the error.
+    EXPECT_THROW(MsgBox("是否确认退出"), ScriptFailure);
+    vb::Step([] { MsgBox("是否确认退出"); });
     auto left = New<Dialog>();
     Script().OnModal("frmRefresh", [](Form&) {});
     EXPECT_THROW(left->Show(vbModal), ScriptFailure) << "a modal form its script left open";
-    EXPECT_TRUE(Script().ModalForms().size() == 2 && Script().Failures().size() == 2);
+    EXPECT_EQ(Script().TakeFailures().size(), 3u);
 }
 
 TEST_F(FormsTest, TimersTickOnceForEveryIntervalOfTheClock) {
