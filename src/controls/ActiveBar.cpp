@@ -218,25 +218,13 @@ int32_t Bands::CheckedIndex(int32_t index) const {
     return index;
 }
 
-// ---- Font
-
-Font::Font() {
-    Field("Name", Name);
-    Field("Size", Size);
-    Field("Bold", Bold);
-}
-
 // ---- ActiveBar
 
 ActiveBar::ActiveBar()
-    : bands_(std::make_shared<controls::Bands>()),
-      library_(std::make_shared<controls::Tools>()),
-      font_(std::make_shared<controls::Font>()) {
+    : bands_(std::make_shared<controls::Bands>()), library_(std::make_shared<controls::Tools>()) {
     Part("Bands", bands_);
     Part("Tools", library_);
-    Part("Font", font_);
     Field("LocaleString", LocaleString);
-    ColourField("BackColor", BackColor);
     Method("GetLayoutData", [this](Args& a) { return Variant(GetLayoutData(vb::CStr(a[0]))); });
     Method("SetLayoutData", [this](Args& a) {
         auto data = com::Cast<LayoutData>(a[1]);
@@ -246,10 +234,6 @@ ActiveBar::ActiveBar()
     });
     Method("RecalcLayout", [this](Args&) {
         RecalcLayout();
-        return Variant();
-    });
-    Method("Refresh", [this](Args&) {
-        Refresh();
         return Variant();
     });
     auto keyMethod = [this](bool down) {

@@ -181,26 +181,17 @@ private:
     std::shared_ptr<const Band> band_;
 };
 
-class Font final : public Object {
-public:
-    Font();
-    std::string ClassName() const override { return "Font"; }
-    std::string Name = "宋体";
-    double Size = 9;
-    bool Bold = false;
-};
-
 // The control. The main window, the dashboard and every hosted control each have one; changes to bands and
-// tools show after RecalcLayout or Refresh.
+// tools show after RecalcLayout or Refresh. Font and BackColor are the control's own (forms::Element).
 class ActiveBar final : public ControlBase {
 public:
     ActiveBar();
+    std::string_view TypeName() const override { return "ActiveBar"; }
     std::string ClassName() const override { return "ActiveBar"; }
 
     controls::Bands& Bands() { return *bands_; }
     // Tools that no band shows; bands may show copies of them.
     controls::Tools& Tools() { return *library_; }
-    controls::Font& Font() { return *font_; }
 
     std::shared_ptr<LayoutData> GetLayoutData(std::string_view bandName) const;
     // The band of data, with its tools, under bandName: in place of a band of that name, else at the end.
@@ -209,10 +200,8 @@ public:
     // Lays the docked bands out: the control's height becomes theirs (a menu bar, then each visible toolbar
     // as thick as its buttons).
     void RecalcLayout();
-    void Refresh() { Changed("Refresh"); }
 
     std::string LocaleString;  // the texts of the customisation dialog, separated by ";"
-    uint32_t BackColor = 0x8000000Fu;
 
     // Menu state: the menu bar is active (F10, Alt) and a popup may be open.
     bool MenuActive() const { return menuActive_; }
@@ -247,7 +236,6 @@ private:
 
     std::shared_ptr<controls::Bands> bands_;
     std::shared_ptr<controls::Tools> library_;
-    std::shared_ptr<controls::Font> font_;
     bool menuActive_ = false;
     std::shared_ptr<Band> openBand_;
 };

@@ -99,6 +99,7 @@ class StatusBar final : public ControlBase {
 public:
     StatusBar();
     ~StatusBar() override { panels_->Detach(); }
+    std::string_view TypeName() const override { return "StatusBar"; }
     std::string ClassName() const override { return "StatusBar"; }
 
     controls::Panels& Panels() { return *panels_; }

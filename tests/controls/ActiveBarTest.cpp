@@ -7,6 +7,7 @@
 
 #include "com/Object.h"
 #include "controls/ActiveBar.h"
+#include "controls/ChangeLog.h"
 #include "support/ErrorOf.h"
 #include "win32/System.h"
 
@@ -395,11 +396,10 @@ TEST(ActiveBar, RecalcLayoutSizesTheDockedBands) {
     // The caption mode: buttons with captions below their pictures, the band sized to them.
     toolbar->Flags = (toolbar->Flags & ~BandFlagStandardSize) | BandFlagToolSizes;
     button->DisplaySize = ToolSizePictureAndCaption;
-    int changes = 0;
-    bar->OnChanged.connect([&](std::string_view) { ++changes; });
+    test::ChangeLog log(*bar);
     bar->RecalcLayout();
     EXPECT_EQ(bar->Height(), (20 + 34 + 8) * 15);
-    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(log.Saw("Layout"));
 
     // A hosted control's menu bar that the main window shows takes no room in its own window.
     bar->Bands().Item("Menu")->Visible = false;

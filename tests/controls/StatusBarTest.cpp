@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "com/Object.h"
+#include "controls/ChangeLog.h"
 #include "controls/StatusBar.h"
 #include "support/ErrorOf.h"
 
@@ -78,16 +79,16 @@ TEST(StatusBar, InsertAndRemoveRenumberThePanels) {
 
 TEST(StatusBar, PanelClickAndChangeNotices) {
     auto sb = MainStatusBar();
-    std::vector<std::string> clicked, changes;
+    std::vector<std::string> clicked;
     sb->PanelClick.connect([&](const std::shared_ptr<Panel>& p) { clicked.push_back(p->Key()); });
-    sb->OnChanged.connect([&](std::string_view what) { changes.emplace_back(what); });
+    test::ChangeLog log(*sb);
 
     sb->ClickPanel(5);
     sb->ClickPanel("Status");
     EXPECT_EQ(clicked, (std::vector<std::string>{"User", "Status"}));
 
     sb->Panels().Item("Status")->SetText("正在装载 x...");
-    EXPECT_EQ(changes, std::vector<std::string>{"Text"});
+    EXPECT_EQ(log.changes, std::vector<std::string>{"Text"});
 }
 
 TEST(StatusBar, PanelsHeldAfterTheControlIsGoneStayUsable) {
