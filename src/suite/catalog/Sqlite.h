@@ -59,6 +59,7 @@ public:
     void Run();
     void Reset();
 
+    int ColumnCount() const;
     bool IsNull(int column) const;
     std::int64_t Int(int column) const;
     double Double(int column) const;

@@ -1,0 +1,63 @@
+// Generation of a complete demo account set for a small trading company, and its registration.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "suite/catalog/Password.h"
+
+namespace demodata {
+
+struct Options {
+    std::chrono::year_month_day today{};  // the day the documents lead up to (and a few go beyond)
+    std::optional<std::chrono::year_month_day>
+        start;           // start of the books; default January 1 of today's year
+    int weeksAhead = 3;  // documents continue this far past today
+    std::uint64_t seed = 1;
+    long documents = 3000;  // orders, stock bills, invoices, receipts and payments
+
+    std::string number = "001";
+    std::string name = "演示账套";
+    std::string company = "江临恒远商贸有限公司";
+    std::string databaseName;         // default "QAVDEMO" + number
+    std::filesystem::path out;        // default <DataDir>/accounts/<databaseName>.db
+    std::filesystem::path catalogue;  // default <DataDir>/AccountSets.db
+    bool registerInCatalogue = true;
+
+    std::string adminPassword;  // the administrator's, empty by default
+    std::string userPassword;   // the other demo users'
+    int passwordIterations = catalog::kPasswordIterations;
+
+    std::function<void(const std::string&)> progress;  // told now and then on long runs; may be empty
+};
+
+struct Result {
+    std::filesystem::path file;
+    int accountSetId = 0;  // 0 when not registered
+    long documents = 0;
+    long lines = 0;
+};
+
+// The smallest --documents that still leaves room for every kind of document.
+inline constexpr long kMinimumDocuments = 50;
+
+// Writes the account set to a temporary file beside the target and moves it into place only when complete,
+// so a failed run never damages an existing set. Throws std::invalid_argument for unusable options.
+Result Generate(const Options& options);
+
+// Strict "YYYY-MM-DD" of a real calendar day.
+std::optional<std::chrono::year_month_day> ParseDate(std::string_view text);
+std::string FormatDate(std::chrono::year_month_day date);
+
+std::string DefaultDatabaseName(std::string_view number);
+std::filesystem::path DefaultAccountFile(std::string_view databaseName);
+
+// The text of resources/sql/account_schema.sql.
+std::string_view AccountSchemaSql();
+
+}  // namespace demodata

@@ -1,0 +1,132 @@
+// The account-set catalogue and the password hashes the login reads.
+#include "suite/catalog/Catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "suite/catalog/Password.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using catalog::Catalogue;
+using catalog::NewAccountSet;
+
+class CatalogueTest : public ::testing::Test {
+protected:
+    qavtest::TempHome home;
+    std::filesystem::path File(const std::string& name) const { return home.path() / "sets" / name; }
+};
+
+TEST_F(CatalogueTest, OpensUnderTheDataFolderAndKeepsWhatWasRegistered) {
+    auto path = Catalogue::DefaultPath();
+    EXPECT_EQ(path, home.path() / "data" / "AccountSets.db");
+    {
+        auto catalogue = Catalogue::Open();
+        EXPECT_TRUE(catalogue.List().empty());
+        catalogue.Register(
+            {"002", "分公司账套", "江临恒远商贸有限公司东区分公司", "QAVDEMO002", File("b.db")});
+        catalogue.Register({"001", "演示账套", "江临恒远商贸有限公司", "QAVDEMO001", File("a.db")});
+    }
+    auto sets = Catalogue::Open(path).List();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].number, "001");  // listed by number, not by registration
+    EXPECT_EQ(sets[0].name, "演示账套");
+    EXPECT_EQ(sets[0].companyName, "江临恒远商贸有限公司");
+    EXPECT_EQ(sets[0].databaseFile, File("a.db"));
+    EXPECT_EQ(sets[0].connectionString, "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=" +
+                                            File("a.db").string() + ";Initial Catalog=QAVDEMO001");
+    EXPECT_EQ(sets[0].createdDate.size(), std::string("2025-01-01 00:00:00").size());
+    EXPECT_EQ(sets[1].number, "002");
+
+    auto found = Catalogue::Open(path).Find(sets[1].id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->databaseName, "QAVDEMO002");
+    EXPECT_FALSE(Catalogue::Open(path).Find(sets[0].id + sets[1].id + 1));
+}
+
+TEST_F(CatalogueTest, RegisteringTheSameNumberReplacesTheEntryAndKeepsItsId) {
+    auto catalogue = Catalogue::Open();
+    auto first = catalogue.Register({"A01", "旧账套", "旧公司", "OLDSET", File("old.db")});
+    auto other = catalogue.Register({"B01", "另一账套", "", "OTHER", File("other.db")});
+    auto second = catalogue.Register({"a01", "新账套", "新公司", "NEWSET", File("new.db")});
+
+    EXPECT_EQ(second.id, first.id);
+    auto sets = catalogue.List();
+    ASSERT_EQ(sets.size(), 2u);
+    auto replaced = catalogue.Find(first.id);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->name, "新账套");
+    EXPECT_EQ(replaced->databaseFile, File("new.db"));
+    EXPECT_EQ(replaced->connectionString.substr(replaced->connectionString.rfind(';')),
+              ";Initial Catalog=NEWSET");
+    EXPECT_EQ(catalogue.Find(other.id)->name, "另一账套");
+}
+
+TEST_F(CatalogueTest, RelativeFilesAreStoredAbsolute) {
+    auto catalogue = Catalogue::Open();
+    auto set = catalogue.Register({"001", "演示账套", "", "QAVDEMO001", "sets/../sets/demo.db"});
+    EXPECT_TRUE(set.databaseFile.is_absolute());
+    EXPECT_EQ(set.databaseFile, std::filesystem::absolute("sets/demo.db"));
+}
+
+TEST_F(CatalogueTest, RefusesWhatAConnectionStringCannotCarry) {
+    struct Case {
+        const char* what;
+        NewAccountSet set;
+    };
+    const Case cases[] = {
+        {"no number", {"", "账套", "", "DB1", File("a.db")}},
+        {"no name", {"001", "", "", "DB1", File("a.db")}},
+        {"empty database name", {"001", "账套", "", "", File("a.db")}},
+        {"database name with a blank", {"001", "账套", "", "DB 1", File("a.db")}},
+        {"database name with ';'", {"001", "账套", "", "DB1;x=y", File("a.db")}},
+        {"path with ';'", {"001", "账套", "", "DB1", File("a;b.db")}},
+        {"path with a brace", {"001", "账套", "", "DB1", File("a}b.db")}},
+    };
+    auto catalogue = Catalogue::Open();
+    for (const auto& c : cases) EXPECT_THROW(catalogue.Register(c.set), std::invalid_argument) << c.what;
+    EXPECT_TRUE(catalogue.List().empty());
+}
+
+TEST_F(CatalogueTest, RemoveTakesOutOneEntry) {
+    auto catalogue = Catalogue::Open();
+    auto a = catalogue.Register({"001", "甲", "", "A", File("a.db")});
+    auto b = catalogue.Register({"002", "乙", "", "B", File("b.db")});
+    EXPECT_TRUE(catalogue.Remove(a.id));
+    EXPECT_FALSE(catalogue.Remove(a.id));
+    ASSERT_EQ(catalogue.List().size(), 1u);
+    EXPECT_EQ(catalogue.List()[0].id, b.id);
+}
+
+TEST(PasswordTest, OnlyTheRightPasswordVerifies) {
+    for (const char* password : {"", "secret", "密码123"}) {
+        auto stored = catalog::HashPassword(password, 1000);
+        EXPECT_EQ(stored.iterations, 1000);
+        EXPECT_EQ(stored.hash.size(), 64u);
+        EXPECT_TRUE(catalog::VerifyPassword(password, stored)) << password;
+        EXPECT_FALSE(catalog::VerifyPassword(std::string(password) + "x", stored)) << password;
+    }
+}
+
+TEST(PasswordTest, SaltMakesEqualPasswordsHashDifferently) {
+    auto a = catalog::HashPassword("", 1000);
+    auto b = catalog::HashPassword("", 1000);
+    EXPECT_NE(a.salt, b.salt);
+    EXPECT_NE(a.hash, b.hash);
+}
+
+TEST(PasswordTest, DamagedStoredHashesNeverVerify) {
+    auto good = catalog::HashPassword("pw", 1000);
+    catalog::PasswordHash damaged[] = {
+        {good.salt, good.iterations, good.hash.substr(2)},
+        {good.salt, good.iterations, "zz" + good.hash.substr(2)},
+        {"", good.iterations, good.hash},
+        {good.salt, 0, good.hash},
+        {good.salt, good.iterations + 1, good.hash},
+    };
+    for (const auto& d : damaged) EXPECT_FALSE(catalog::VerifyPassword("pw", d));
+}
+
+}  // namespace
