@@ -273,15 +273,19 @@ std::vector<Tokens> Split(const Tokens& all) {
                 kind = u;  // the body of the IF
                 if (u == "BEGIN") block = 1;
             } else if (StartsStatement(u)) {
-                static constexpr std::string_view kJoining[] = {"ON",  "DO",     "AS",       "UNION",
-                                                                "ALL", "EXCEPT", "INTERSECT"};
-                bool continues =
-                    std::find(std::begin(kJoining), std::end(kJoining), previous) != std::end(kJoining);
-                if (previous == "DO") {
+                // Keywords that continue the statement before them: "ON DELETE" of a foreign key, "DO UPDATE"
+                // of an upsert, "AS SELECT", "UNION SELECT", "INSERT ... SELECT", "UPDATE ... SET".
+                bool continues = false;
+                if (previous == "ON" && (kind == "CREATE" || kind == "ALTER")) {
+                    continues = u == "DELETE" || u == "UPDATE";
+                } else if (previous == "DO" && u == "UPDATE") {
+                    continues = true;
                     kind = u;
                     sawSet = false;
-                } else if (u == "SELECT" && (kind == "INSERT" || kind == "REPLACE" || kind == "WITH") &&
-                           !sawSelect) {
+                } else if (u == "SELECT" && (previous == "AS" || previous == "UNION" || previous == "ALL" ||
+                                             previous == "EXCEPT" || previous == "INTERSECT")) {
+                    continues = true;
+                } else if (u == "SELECT" && (kind == "INSERT" || kind == "REPLACE") && !sawSelect) {
                     continues = sawSelect = true;
                 } else if (u == "SET" && kind == "UPDATE" && !sawSet) {
                     continues = sawSet = true;
@@ -635,9 +639,8 @@ bool IsClauseWord(const Token& t) {
 }
 
 // "UPDATE t1 SET t1.col = ... FROM T1 t1, T2 t2 WHERE ..." (the target named by its alias in FROM) becomes
-// "UPDATE T1 AS t1 SET col = ... FROM T1 AS __upd_t1, T2 t2 WHERE (...) AND __upd_t1.rowid = t1.rowid":
-// the FROM keeps its own copy of the target, tied to the updated row by rowid, so joins of every kind keep
-// their meaning.
+// "UPDATE T1 AS t1 SET col = ... FROM T2 t2 WHERE ...". When the target takes part in a join, the FROM keeps
+// a copy of it tied to the updated row by rowid, so joins of every kind keep their meaning.
 Tokens UpdateFrom(const Tokens& t) {
     const auto sig = SigIndices(t);
     if (sig.empty() || !IsWord(t[sig[0]], "UPDATE")) return t;
@@ -712,31 +715,59 @@ Tokens UpdateFrom(const Tokens& t) {
         if (a < fromEnd && IsWord(t[a], "AS")) a = NextSig(t, a + 1);
         const bool hasAlias = a < fromEnd && IsName(t[a]) && !IsClauseWord(t[a]);
         if ((hasAlias && Key(t[a]) == target) || (!hasAlias && Key(t[last]) == target)) {
-            // Replace the reference in the FROM by a renamed copy.
-            Tokens from2(t.begin() + static_cast<ptrdiff_t>(from),
-                         t.begin() + static_cast<ptrdiff_t>(fromEnd));
-            const std::string copy = "__upd_" + t[targetSig[0]].text;
-            const size_t at = (hasAlias ? a : last) - from;
-            if (hasAlias)
-                from2[at] = Raw(copy);
-            else
-                from2.insert(from2.begin() + static_cast<ptrdiff_t>(at) + 1, Raw(" AS " + copy));
-            // ON conditions inside the FROM name the copy.
-            for (size_t q = 0; q + 1 < from2.size(); ++q) {
-                if (!IsName(from2[q]) || Key(from2[q]) != target) continue;
-                const size_t dot = NextSig(from2, q + 1);
-                if (dot < from2.size() && IsPunct(from2[dot], ".")) from2[q] = Raw(copy);
+            const Token& aliasToken = t[targetSig[0]];
+            const size_t refEnd = hasAlias ? a : last;  // last token of the reference
+            const size_t after = NextSig(t, refEnd + 1);
+            const bool standalone =
+                (IsWord(t[k], "FROM") || IsPunct(t[k], ",")) && (after >= fromEnd || IsPunct(t[after], ","));
+            Tokens from2;
+            std::string tie;
+            if (standalone) {
+                // A plain item of a comma list: the target itself stands for it.
+                size_t cutFrom = name, cutTo = refEnd + 1;
+                if (IsPunct(t[k], ","))
+                    cutFrom = k;
+                else if (after < fromEnd)
+                    cutTo = after + 1;
+                const bool empty = IsWord(t[k], "FROM") && after >= fromEnd;
+                if (!empty) {
+                    from2.assign(t.begin() + static_cast<ptrdiff_t>(from),
+                                 t.begin() + static_cast<ptrdiff_t>(cutFrom));
+                    from2.insert(from2.end(), t.begin() + static_cast<ptrdiff_t>(cutTo),
+                                 t.begin() + static_cast<ptrdiff_t>(fromEnd));
+                }
+            } else {
+                // Part of a join: the FROM keeps a copy of the target (SQLite reads FROM as a subquery, so
+                // the copy carries the rowid that ties it to the updated row), and its ON conditions name the
+                // copy.
+                const std::string copy = "__upd_" + aliasToken.text;
+                from2.assign(t.begin() + static_cast<ptrdiff_t>(from),
+                             t.begin() + static_cast<ptrdiff_t>(name));
+                from2.push_back(Raw("(SELECT rowid AS __upd_rowid, * FROM "));
+                from2.insert(from2.end(), t.begin() + static_cast<ptrdiff_t>(name),
+                             t.begin() + static_cast<ptrdiff_t>(last) + 1);
+                from2.push_back(Raw(") AS " + copy));
+                const size_t tailStart = from2.size();
+                from2.insert(from2.end(), t.begin() + static_cast<ptrdiff_t>(refEnd) + 1,
+                             t.begin() + static_cast<ptrdiff_t>(fromEnd));
+                for (size_t q = tailStart; q < from2.size(); ++q) {
+                    if (!IsName(from2[q]) || Key(from2[q]) != target) continue;
+                    const size_t dot = NextSig(from2, q + 1);
+                    if (dot < from2.size() && IsPunct(from2[dot], ".")) from2[q] = Raw(copy);
+                }
+                tie = copy + ".__upd_rowid = " + Render(aliasToken) + ".rowid";
             }
             out.push_back(Raw(" "));
             out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(name),
                        t.begin() + static_cast<ptrdiff_t>(last) + 1);
             out.push_back(Raw(" AS "));
-            out.push_back(t[targetSig[0]]);
+            out.push_back(aliasToken);
             withAssignments();
             out.insert(out.end(), from2.begin(), from2.end());
-            const std::string tie = copy + ".rowid = " + Render(t[targetSig[0]]) + ".rowid";
             if (where == t.size()) {
-                out.push_back(Raw(" WHERE " + tie));
+                if (!tie.empty()) out.push_back(Raw(" WHERE " + tie));
+            } else if (tie.empty()) {
+                rest(where);
             } else {
                 out.push_back(Raw("WHERE ("));
                 rest(where + 1);

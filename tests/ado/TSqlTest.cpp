@@ -1,0 +1,209 @@
+// Translation of T-SQL into SQLite: the forms the console and the stand-ins send, and what stays untouched.
+#include <gtest/gtest.h>
+
+#include "ado/AdoTestFiles.h"
+#include "ado/Connection.h"
+#include "ado/ProviderState.h"
+#include "ado/TSql.h"
+#include "support/ErrorOf.h"
+#include "support/TempHome.h"
+
+namespace ado {
+namespace {
+
+using vb::Variant;
+
+// The create script of the dashboard's report table, as the server's script generator writes it.
+constexpr const char* kCreateReportTable =
+    "if not exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[t_Rpt_Content_Mird]') and "
+    "OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\n"
+    "CREATE TABLE [dbo].[t_Rpt_Content_Mird] (\r\n"
+    "\t[FRptID] [int] NOT NULL CONSTRAINT [DF_t_Rpt_Content_Mird_FRptID] DEFAULT (-1),\r\n"
+    "\t[FRptName] [nvarchar] (600) COLLATE Chinese_PRC_CI_AS NOT NULL ,\r\n"
+    "\t[FVisibleInList] [char] (1) COLLATE Chinese_PRC_CI_AS NULL CONSTRAINT "
+    "[DF_t_Rpt_Content_Mird_FVisibleInList] "
+    "DEFAULT ('1'),\r\n"
+    "\t[FRptData] [image] NULL ,\r\n"
+    "\tCONSTRAINT [PK_t_Rpt_Content_Mird] PRIMARY KEY  CLUSTERED \r\n"
+    "\t(\r\n"
+    "\t\t[FRptID]\r\n"
+    "\t)  ON [PRIMARY] \r\n"
+    ") ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]";
+
+TEST(TSql, FormsAreRewrittenIntoSqlite) {
+    struct Case {
+        const char* tsql;
+        std::vector<std::string> sqlite;
+    };
+    const Case cases[] = {
+        // Passes unchanged: what SQLite already reads.
+        {"Select * from ElementPosition where FDetailFuncType=3 and FisShow='1' order by Forder",
+         {"Select * from ElementPosition where FDetailFuncType=3 and FisShow='1' order by Forder"}},
+        // Owner, brackets, N'' literals.
+        {"select * from [dbo].[t_Item] where FName = N'螺丝' and dbo.t_Item.FID = 1",
+         {"select * from [t_Item] where FName = '螺丝' and t_Item.FID = 1"}},
+        // Nothing inside literals, quoted names or comments is touched; comments go.
+        {"select '[dbo].[x] N''a'' #t ISNULL(a,b) a/b' as \"ISNULL(x)\", [a/b] from t -- ISNULL( #x /\nwhere "
+         "1=1",
+         {"select '[dbo].[x] N''a'' #t ISNULL(a,b) a/b' as \"ISNULL(x)\", [a/b] from t  \nwhere 1=1"}},
+        // Temporary tables; session options; statements without ";" split where the next begins.
+        {"Set Nocount on\r\nCreate Table #T(FQty decimal(28, 10) not null)\r\nInsert Into #T(FQty) Select "
+         "FQty From "
+         "ICInventory\r\n select ISNULL(sum(FQty),0) from #T\r\n Drop Table #T\r\n Set Nocount off",
+         {"Create Table temp.\"#T\"(FQty decimal(28, 10) not null)",
+          "Insert Into temp.\"#T\"(FQty) Select FQty From ICInventory",
+          "select IFNULL(sum(FQty),0) from temp.\"#T\"", "Drop Table temp.\"#T\""}},
+        // The report table's renames.
+        {"update t1 set  t1.FRptName=t2.FRptName   from t_Rpt_Content_Mird t1,t_Rpt_Content t2   where "
+         "t1.FRptID=t2.FRptID and t2.FRptType = 1 and  t2.FVisibleInList='1'",
+         {"update t_Rpt_Content_Mird AS t1 SET  FRptName=t2.FRptName   from t_Rpt_Content t2   where "
+          "t1.FRptID=t2.FRptID and t2.FRptType = 1 and  t2.FVisibleInList='1'"}},
+        // The create script: created unless it exists, collations, constraints and file groups.
+        {kCreateReportTable,
+         {"CREATE TABLE IF NOT EXISTS [t_Rpt_Content_Mird] (\r\n"
+          "\t[FRptID] [int] NOT NULL CONSTRAINT [DF_t_Rpt_Content_Mird_FRptID] DEFAULT (-1),\r\n"
+          "\t[FRptName] [nvarchar] (600) COLLATE NOCASE NOT NULL ,\r\n"
+          "\t[FVisibleInList] [char] (1) COLLATE NOCASE NULL CONSTRAINT "
+          "[DF_t_Rpt_Content_Mird_FVisibleInList] "
+          "DEFAULT ('1'),\r\n"
+          "\t[FRptData] [image] NULL ,\r\n"
+          "\tCONSTRAINT [PK_t_Rpt_Content_Mird] PRIMARY KEY   \r\n"
+          "\t(\r\n"
+          "\t\t[FRptID]\r\n"
+          "\t)   \r\n"
+          ")"}},
+        // Is-date, conversions, date plus days, division.
+        {"select Case When IsDate(x) = 1 Then DateAdd(day, n, Convert(datetime, x)) Else Null End, "
+         "convert(varchar(10), d, 120), cast(q as decimal(18,2)), a / b from t with (nolock)",
+         {"select Case When IsDate(x) = 1 Then tsql_dateadd('day', n, tsql_datetime( x)) Else Null End, "
+          "substr(tsql_datetext(( d),120),1,10), CAST((q ) AS REAL), a  * 1.0 / b from t"}},
+        // What a component builds its #DATA with.
+        {"IF OBJECT_ID('tempdb..#DATA') IS NOT NULL DROP TABLE #DATA\r\nselect a, b into #DATA from t\r\n"
+         "GO\r\nSELECT * FROM #DATA Order by FSumSort",
+         {"DROP TABLE IF EXISTS temp.\"#DATA\"", "CREATE TABLE temp.\"#DATA\" AS select a, b  from t",
+          "SELECT * FROM temp.\"#DATA\" Order by FSumSort"}},
+        // SQLite's own statement bodies are not split.
+        {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; SELECT CASE WHEN 1 THEN 2 END; END; "
+         "insert into t values (1) on conflict (a) do update set a = 2",
+         {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; SELECT CASE WHEN 1 THEN 2 END; END",
+          "insert into t values (1) on conflict (a) do update set a = 2"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TranslateTSql(c.tsql).statements, c.sqlite) << c.tsql;
+}
+
+TEST(TSql, IdenticalTextsAreTranslatedOnce) {
+    auto& state = detail::ProviderState::Instance();
+    state.Reset();
+    auto first = state.translations.Get("select ISNULL(a, 0) from [t]");
+    EXPECT_EQ(state.translations.Get("select ISNULL(a, 0) from [t]"), first);
+    EXPECT_NE(state.translations.Get("select ISNULL(a, 1) from [t]"), first);
+    EXPECT_EQ(state.translations.size(), 2u);
+    state.Reset();
+    EXPECT_EQ(state.translations.size(), 0u);
+}
+
+class TSqlOnSqlite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = home.path() / "tsql.db";
+        adotest::MakeDatabase(
+            file,
+            "CREATE TABLE t_Qty (FID int, FQty decimal(28,10), FCoefficient decimal(28,10), "
+            " FKFDate varchar(255), FKFPeriod int);"
+            "INSERT INTO t_Qty VALUES (1, 10, 4, '2026-01-31', 30), (2, 3, 0, '', 5),"
+            " (3, 7, 2, '2026-02-30', 1), (4, 1, 3, '20261216', 0), (5, 2, 1, NULL, 2);");
+        cn.Open(adotest::AccountConnection(file));
+    }
+    qavtest::TempHome home;
+    std::filesystem::path file;
+    Connection cn;
+};
+
+TEST_F(TSqlOnSqlite, DivisionOfWholeQuantitiesKeepsItsFraction) {
+    auto rs = cn.Execute(
+        "select FQty / FCoefficient as FRate, ISNULL(FQty / FCoefficient, -1) as FSafe from "
+        "t_Qty order by FID");
+    EXPECT_EQ(rs->Fields()["FRate"].Value(), Variant(2.5));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields()["FSafe"].Value(), Variant(-1));  // by zero: no value rather than a failed batch
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields()["FRate"].Value(), Variant(3.5));
+}
+
+TEST_F(TSqlOnSqlite, IsDateConversionAndDatePlusDays) {
+    auto rs = cn.Execute(
+        "select FID, IsDate(FKFDate) as FIs, Case When IsDate(FKFDate) = 1 Then Convert(datetime, FKFDate) "
+        "Else Null "
+        "End As FDate, Case When IsDate(FKFDate) = 1 Then DateAdd(day, FKFPeriod, Convert(datetime, "
+        "FKFDate)) Else "
+        "Null End As FMaturity, DateAdd(month, 1, '2026-01-31') as FNextMonth, "
+        "DateDiff(day, '2026-01-31', '2026-03-02') as FDays, convert(varchar(7), '2026-12-16', 120) as "
+        "FMonth "
+        "from t_Qty order by FID");
+    struct Row {
+        int is;
+        Variant date, maturity;
+    };
+    const Row expected[] = {
+        {1, "2026-01-31", "2026-03-02"}, {0, vb::Null, vb::Null}, {0, vb::Null, vb::Null},
+        {1, "2026-12-16", "2026-12-16"}, {0, vb::Null, vb::Null},
+    };
+    for (const Row& row : expected) {
+        ASSERT_FALSE(rs->Eof());
+        const Variant id = rs->Fields()["FID"].Value();
+        EXPECT_EQ(rs->Fields()["FIs"].Value(), Variant(row.is)) << id;
+        EXPECT_EQ(rs->Fields()["FDate"].Value(), row.date) << id;
+        EXPECT_EQ(rs->Fields()["FMaturity"].Value(), row.maturity) << id;
+        EXPECT_EQ(rs->Fields()["FNextMonth"].Value(), Variant("2026-02-28"));
+        EXPECT_EQ(rs->Fields()["FDays"].Value(), Variant(30));
+        EXPECT_EQ(rs->Fields()["FMonth"].Value(), Variant("2026-12"));
+        rs->MoveNext();
+    }
+    const vb::Error e = qavtest::ErrorOf([&] { cn.Execute("select Convert(datetime, 'soon')"); });
+    EXPECT_NE(e.Description().find("Conversion failed"), std::string::npos) << e.Description();
+}
+
+TEST_F(TSqlOnSqlite, CreateScriptMakesTheTableOnceWithItsDefaultsAndCollation) {
+    cn.Execute(kCreateReportTable);
+    cn.Execute("insert into t_Rpt_Content_Mird (FRptName) values (N'利润表')");
+    cn.Execute(kCreateReportTable);  // exists: nothing happens
+    auto rs =
+        cn.Execute("select * from t_Rpt_Content_Mird where FRptName = N'利润表' and FVisibleInList = '1'");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields()["FRptID"].Value(), vb::Long(-1));
+    EXPECT_EQ(rs->Fields()["FRptData"].Type(), adLongVarBinary);
+    cn.Execute("insert into t_Rpt_Content_Mird (FRptID, FRptName) values (2, 'Profit')");
+    EXPECT_EQ(cn.Execute("select FRptID from t_Rpt_Content_Mird where FRptName = 'PROFIT'")->RecordCount(),
+              1);
+    EXPECT_NE(qavtest::ErrorOf([&] {
+                  cn.Execute("insert into t_Rpt_Content_Mird (FRptID, FRptName) values (2, 'x')");
+              }).Number(),
+              0);  // the primary key holds
+}
+
+TEST_F(TSqlOnSqlite, UpdateFromKeepsTheMeaningOfEveryJoin) {
+    cn.Execute(
+        "create table T1 (id int, v int, name nvarchar(10)); create table T2 (id int, v int);"
+        "insert into T1 values (1, 0, 'a'), (2, 0, 'b'), (3, 0, 'c'); insert into T2 values (1, 10), (2, "
+        "20)");
+    struct Case {
+        const char* update;
+        const char* values;  // v of T1 by id after the update
+    };
+    const Case cases[] = {
+        {"update t1 set t1.v = t2.v from T1 t1, T2 t2 where t1.id = t2.id", "10,20,0"},
+        {"update T1 set v = T2.v + 1 from T1, T2 where T1.id = T2.id and T2.v > 10", "0,21,0"},
+        {"update a set a.v = ISNULL(b.v, -1) from T1 a left join T2 b on a.id = b.id", "10,20,-1"},
+        {"update T1 set v = T2.v * 2 from T2 where T1.id = T2.id", "20,40,0"},
+        {"update [dbo].[T1] set [T1].[v] = 5 where id = 3", "0,0,5"},
+    };
+    for (const Case& c : cases) {
+        cn.Execute("update T1 set v = 0");
+        cn.Execute(c.update);
+        auto rs = cn.Execute("select group_concat(v) as vs from (select v from T1 order by id)");
+        EXPECT_EQ(rs->Fields()[0].Value(), Variant(c.values)) << c.update;
+    }
+}
+
+}  // namespace
+}  // namespace ado
