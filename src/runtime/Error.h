@@ -53,7 +53,10 @@ public:
 
     const char* what() const noexcept override { return description_.c_str(); }
 
-    bool operator==(const Error& o) const = default;
+    bool operator==(const Error& o) const {
+        return number_ == o.number_ && source_ == o.source_ && description_ == o.description_ &&
+               helpFile_ == o.helpFile_ && helpContext_ == o.helpContext_;
+    }
 
 private:
     int32_t number_ = 0;

@@ -78,3 +78,19 @@ TEST(Date, SerialsMatchTheOriginal) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST(Error, KeepsEveryPartAndComparesByThem) {
+    Error e(ErrNum::TypeMismatch, "HVMain.HVMainService");
+    EXPECT_EQ(e.Description(), "Type mismatch");
+    EXPECT_EQ(e.Source(), "HVMain.HVMainService");
+    Error same = e;
+    EXPECT_EQ(same, e);
+    EXPECT_NE(Error(ErrNum::OtherAccountSet, "", "无法进入账套不同的系统中!"), e);
+    EXPECT_EQ(Error(ErrNum::OtherAccountSet).Number(), static_cast<int32_t>(0x80040263u));
+}
+
+}  // namespace
+}  // namespace vb
