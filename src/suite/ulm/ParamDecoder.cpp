@@ -75,7 +75,7 @@ std::string PercentEncode(std::string_view list) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (char c : list) {
-        if (c == '%' || c == ';' || c == '"' || c == ' ') {
+        if (c == '%' || c == ';' || c == '"' || c == ' ' || c == '=') {
             out += '%';
             out += kDigits[static_cast<unsigned char>(c) >> 4];
             out += kDigits[c & 0x0f];
@@ -198,6 +198,13 @@ std::string Unbase64(std::string_view text) {
     return std::move(*bytes);
 }
 
+// Without "=" a parameter text can never hold "AlgID=" or "ULMParams=", which the console looks for anywhere
+// on its command line.
+std::string Unpadded(std::string text) {
+    text.erase(text.find_last_not_of('=') + 1);
+    return text;
+}
+
 [[noreturn]] void UnknownAlgorithm(int32_t algorithm) {
     throw vb::Error(kUnknownAlgorithm, kProgId,
                     "Unknown algorithm " + std::to_string(algorithm) +
@@ -236,9 +243,9 @@ std::string EncodeParams(std::string_view list, int32_t algorithm) {
         case kPlain:
             return PercentEncode(checked);
         case kBase64:
-            return Base64Encode(checked);
+            return Unpadded(Base64Encode(checked));
         case kSealed:
-            return Base64Encode(Seal(checked));
+            return Unpadded(Base64Encode(Seal(checked)));
         default:
             UnknownAlgorithm(algorithm);
     }

@@ -15,11 +15,13 @@ namespace suite::ulm {
 // "Username=", "AcctID=" and "Passwd=" (exact case), further items are handed on. A value can hold neither
 // ";" nor a control character, since the reader takes each value up to the next ";".
 //
-// Algorithm numbers. The command line ends the parameter text at the first ";" and strips quotes, so every
-// algorithm writes the list in a form without ";" and '"':
-// 0: the list itself, with "%", ";", '"' and blanks written as "%" and two hex digits (any "%XX" is read).
+// Algorithm numbers. The console ends the parameter text at the first ";", strips quotes, and looks for
+// "AlgID=" anywhere on its command line, so the texts written here hold no ";", '"', blank or "=" (texts read
+// here may hold "="):
+// 0: the list itself, with "%", ";", '"', blanks and "=" written as "%" and two hex digits (any "%XX" is
+// read).
 inline constexpr int32_t kPlain = 0;
-// 1: Base64 of the list's UTF-8 bytes (standard or URL-safe alphabet, "=" padding optional).
+// 1: Base64 of the list's UTF-8 bytes (standard or URL-safe alphabet; "=" padding is read, not written).
 inline constexpr int32_t kBase64 = 1;
 // 2: Base64 of nonce (12 bytes), ciphertext and tag (16 bytes) of AES-256-GCM over the list's UTF-8 bytes,
 // with the associated data "HvUlmMgr.ParamDecoder/2". The key is the SHA-256 of the shared secret text in

@@ -54,8 +54,9 @@ TEST_F(ParamDecoderTest, EveryAlgorithmGivesACommandLineSafeTextThatDecodesBack)
     com::Object decoder = registry_.Create("HvUlmMgr.ParamDecoder");
     for (int32_t algorithm : {kPlain, kBase64, kSealed}) {
         std::string text = vb::CStr(decoder.call("EncodeParamList", list, algorithm));
-        // The console ends the text at the first ";" and strips quotes; blanks would split the argument.
-        EXPECT_EQ(text.find_first_of("; \""), std::string::npos) << algorithm << ": " << text;
+        // The console ends the text at the first ";", strips quotes and finds "AlgID=" anywhere; blanks would
+        // split the argument.
+        EXPECT_EQ(text.find_first_of("; \"="), std::string::npos) << algorithm << ": " << text;
         EXPECT_EQ(decoder.call("GetPlainParamList", text, algorithm), Variant(list)) << algorithm;
     }
 }
