@@ -14,8 +14,9 @@ namespace forms {
 class Form;
 class Control;
 
-// App.End: execution stops here. Deliberately not a runtime error, so no error handler of the program
-// catches it; main() does and ends the process.
+// App.End: execution stops here. Deliberately no std::exception, so no error handler of the program catches
+// it; main() does and ends the process. (Inside vb::Step, which lets nothing out, it ends the process at
+// once.)
 struct EndProgram {};
 
 class Application {

@@ -294,5 +294,52 @@ TEST_F(FormsTest, DoEventsInsideAHandlerRunsWhatArrivedMeanwhile) {
                         "analysis 0 ends"}));
 }
 
+TEST_F(FormsTest, WhileAModalFormIsOpenOtherFormsTakeNoInput) {
+    Log log;
+    Main main(log);
+    Child dash("dlgDataFlow", "主界面", log);
+    Label link;
+    link.SetContainer(dash);
+    link.Move(0, 0, 900, 180);
+    int clicks = 0;
+    link.OnClick = [&] { ++clicks; };
+    dash.Show();
+    auto dlg = New<Dialog>();
+    Script().Answer(vbOK);
+    Script().OnModal("frmRefresh", [&](Form& f) {
+        PostClick(link);
+        DoEvents();
+        EXPECT_EQ(clicks, 0);
+        static_cast<Dialog&>(f).cmdOK.Click();
+    });
+    dlg->Show(vbModal);
+    PostClick(link);
+    DoEvents();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FormsTest, EndStopsAtOnceWithoutUnloadEvents) {
+    Log log;
+    Main main(log);
+    Child dash("dlgDataFlow", "主界面", log);
+    dash.Show();
+    log.clear();
+    bool reached = false;
+    EXPECT_THROW(
+        {
+            try {
+                App().End();
+            } catch (const std::exception&) {
+                // not an error: the program's error handlers let it pass
+            }
+            reached = true;
+        },
+        EndProgram);
+    EXPECT_FALSE(reached);
+    EXPECT_TRUE(App().Ended());
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(win32::IsWindow(main.hWnd()));
+}
+
 }  // namespace
 }  // namespace forms::test
