@@ -302,6 +302,15 @@ TEST_F(FormsTest, StandardControlsRaiseTheirEvents) {
     EXPECT_FALSE(optA.Value());
     EXPECT_TRUE(optB.Value());
 
+    Label lblNoData;
+    lblNoData.SetContainer(f);
+    lblNoData.SetAutoSize(true);
+    lblNoData.SetCaption("无显示数据");  // five wide characters of the 9-point font: 60 x 12 pixels
+    EXPECT_EQ(lblNoData.Width(), 900);
+    EXPECT_EQ(lblNoData.Height(), 180);
+    lblNoData.SetCaption("No data");
+    EXPECT_EQ(lblNoData.Width(), 7 * 6 * 15);
+
     vs.SetMax(5);
     vs.SetValue(3);
     vs.SetValue(3);
