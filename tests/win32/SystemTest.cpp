@@ -121,11 +121,19 @@ TEST(ProcFs, ListsThisProcessAndEndsAChild) {
     ASSERT_NE(self, all.end());
     EXPECT_NE(self->commandLine.find(self->name), std::string::npos);
 
+    // SIGTERM stays blocked until the child has its default action back, so a signal that arrives
+    // early waits instead of meeting a handler inherited from the test runner.
+    sigset_t term, previous;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(::sigprocmask(SIG_BLOCK, &term, &previous), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
-        ::_exit(127);
+        ::signal(SIGTERM, SIG_DFL);
+        ::sigprocmask(SIG_UNBLOCK, &term, nullptr);
+        for (;;) ::pause();
     }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(SendTerminate(static_cast<uint32_t>(child)));
     int status = 0;
