@@ -303,6 +303,8 @@ std::vector<Tokens> Split(const Tokens& all) {
                 }
             }
             if (u == "TRIGGER" && kind == "CREATE") trigger = true;
+            // "INSERT ... VALUES (...)" has its rows: a SELECT after them is a statement of its own.
+            if (u == "VALUES" && (kind == "INSERT" || kind == "REPLACE")) sawSelect = true;
         }
         cur.push_back(tok);
         if (Significant(tok)) previous = tok.kind == Tok::Word ? Upper(tok.text) : tok.text;

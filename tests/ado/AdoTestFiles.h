@@ -19,8 +19,10 @@ inline void MakeDatabase(const std::filesystem::path& file, const std::string& s
         throw std::runtime_error("cannot create " + file.string());
     }
     char* message = nullptr;
-    const int rc =
-        sqlite3_exec(db, sql.empty() ? "PRAGMA user_version = 1" : sql.c_str(), nullptr, nullptr, &message);
+    // One transaction: a schema of many statements is written with one sync instead of one each.
+    const std::string script =
+        "BEGIN;\n" + (sql.empty() ? std::string("PRAGMA user_version = 1;") : sql) + "\n;COMMIT;";
+    const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
     std::string error = message ? message : "";
     sqlite3_free(message);
     sqlite3_close(db);
