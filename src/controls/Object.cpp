@@ -42,6 +42,13 @@ void Object::Part(std::string name, std::shared_ptr<com::Dispatch> part) {
     Property(std::move(name), [part = std::move(part)](Args&) { return Variant(part); });
 }
 
+void Object::Part(std::string name, std::shared_ptr<com::Dispatch> part,
+                  std::function<void(const Variant&)> put) {
+    Property(
+        std::move(name), [part = std::move(part)](Args&) { return Variant(part); },
+        [put = std::move(put)](Args&, const Variant& v) { put(v); });
+}
+
 bool IsIndex(const Variant& indexOrKey) {
     return indexOrKey.isNumeric();
 }

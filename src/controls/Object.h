@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ protected:
     void ColourField(std::string name, win32::COLORREF& field);
     // A part of this object, read only; its own members are reached through it (Plot.Axis(1).ValueScale).
     void Part(std::string name, std::shared_ptr<com::Dispatch> part);
+    // A part that also takes a plain value (a colour part set straight from a number).
+    void Part(std::string name, std::shared_ptr<com::Dispatch> part,
+              std::function<void(const vb::Variant&)> put);
 };
 
 // Where a collection item is asked for by a number (1-based or 0-based by collection) or by its key.
