@@ -69,9 +69,10 @@ private:
 // Raises a standard error: Raise(ErrNum::TypeMismatch).
 [[noreturn]] void Raise(int32_t number, std::string source = {}, std::string description = {});
 
-// One step of a routine whose steps each ignore their errors: runs f and swallows what it throws.
+// One step of a routine whose steps each ignore their errors: runs f and swallows the errors it raises.
+// Anything that is not an error (the program ending) goes on to the caller.
 template <class F>
-void Step(F&& f) noexcept {
+void Step(F&& f) {
     try {
         std::forward<F>(f)();
     } catch (const Error&) {

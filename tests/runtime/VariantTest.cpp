@@ -1,6 +1,8 @@
 // Variant subtypes, copies and inspection.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "runtime/Variant.h"
 
 namespace vb {
@@ -90,6 +92,22 @@ TEST(Error, KeepsEveryPartAndComparesByThem) {
     EXPECT_EQ(same, e);
     EXPECT_NE(Error(ErrNum::OtherAccountSet, "", "无法进入账套不同的系统中!"), e);
     EXPECT_EQ(Error(ErrNum::OtherAccountSet).Number(), static_cast<int32_t>(0x80040263u));
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST(Step, SwallowsErrorsButNotTheProgramEnding) {
+    struct ProgramEnds {};
+    int reached = 0;
+    Step([&] { Raise(ErrNum::InvalidPropertyValue); });
+    Step([&] { throw std::runtime_error("lost"); });
+    Step([&] { ++reached; });
+    EXPECT_EQ(reached, 1);
+    EXPECT_THROW(Step([] { throw ProgramEnds{}; }), ProgramEnds);
 }
 
 }  // namespace
