@@ -18,6 +18,11 @@ class Database;
 
 enum CursorLocationEnum : int32_t { adUseServer = 2, adUseClient = 3 };
 
+// Connections opened on one database file in this process share one SQLite handle, and with it the
+// temporary tables ("#name") made through any of them. A component that opens the account set from the
+// login context and leaves a result in #DATA can therefore hand back a Source that the console runs again
+// on its own account connection; the table lives while any connection to the file is open, and Close of
+// one connection leaves the others (and their temporary tables) working.
 class Connection final : public com::Dispatch {
 public:
     Connection();

@@ -341,8 +341,7 @@ const RowSet& OpenRows(const std::shared_ptr<RowSet>& rows) {
 
 }  // namespace
 
-// --- Field
-// ---------------------------------------------------------------------------------------------------
+// --- Field ---
 
 Field::Field(std::shared_ptr<detail::RowSet> rows, size_t index) : rows_(std::move(rows)), index_(index) {
     Property("Name", [this](com::Args&) { return vb::Variant(Name()); });
@@ -365,8 +364,7 @@ vb::Variant Field::Value() const {
     return (*row)[index_];
 }
 
-// --- Fields
-// --------------------------------------------------------------------------------------------------
+// --- Fields ---
 
 Fields::Fields(std::shared_ptr<detail::RowSet> rows) : rows_(std::move(rows)) {
     Property("Count", [this](com::Args&) { return vb::Variant(Count()); });
@@ -390,22 +388,22 @@ Field& Fields::Item(size_t index) const {
 
 Field& Fields::Item(std::string_view name) const {
     const size_t i = rows_->Find(name);
-    if (i == std::string::npos || i >= items_.size()) NoItem(name);
+    if (i >= items_.size()) NoItem(name);
     return *items_[i];
 }
 
 std::shared_ptr<Field> Fields::ItemPtr(const vb::Variant& index) const {
     if (index.is(vb::Variant::Kind::String)) {
-        Item(std::string_view(index.asString()));
-        return items_[rows_->Find(index.asString())];
+        const size_t i = rows_->Find(index.asString());
+        if (i >= items_.size()) NoItem(index.asString());
+        return items_[i];
     }
     const auto n = NumberOf(index);
     if (!n || *n < 0 || *n >= static_cast<double>(items_.size())) NoItem(n ? std::to_string(*n) : "?");
     return items_[static_cast<size_t>(*n)];
 }
 
-// --- Recordset
-// -----------------------------------------------------------------------------------------------
+// --- Recordset ---
 
 Recordset::Recordset()
     : rows_(std::make_shared<detail::RowSet>()), fields_(std::make_shared<ado::Fields>(rows_)) {

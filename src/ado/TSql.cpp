@@ -10,8 +10,7 @@
 namespace ado {
 namespace {
 
-// --- Tokens
-// --------------------------------------------------------------------------------------------------
+// --- Tokens ---
 
 enum class Tok {
     Blank,    // spaces and line ends
@@ -202,8 +201,7 @@ std::string Trim(std::string s) {
     return s.substr(b, e - b + 1);
 }
 
-// --- Statements
-// ----------------------------------------------------------------------------------------------
+// --- Statements ---
 
 bool StartsStatement(const std::string& u) {
     static constexpr std::string_view kStarts[] = {"SELECT", "INSERT",  "UPDATE",   "DELETE", "CREATE",
@@ -313,8 +311,7 @@ std::vector<Tokens> Split(const Tokens& all) {
     return out;
 }
 
-// --- Rewrites on tokens
-// ---------------------------------------------------------------------------------------
+// --- Rewrites on tokens ---
 
 // Significant tokens of a range, as indices.
 std::vector<size_t> SigIndices(const Tokens& t, size_t from = 0, size_t to = std::string::npos) {
@@ -366,7 +363,8 @@ TypeClass ClassOfType(const Tokens& t, size_t from, size_t to, std::optional<std
 
 class Rewriter {
 public:
-    explicit Rewriter(std::string kind) : kind_(std::move(kind)) {}
+    // `kind`: the statement's leading keyword; `tableScript`: the statement creates a table.
+    Rewriter(std::string kind, bool tableScript) : kind_(std::move(kind)), tableScript_(tableScript) {}
 
     // Rewrites the range [from, to) of t, function calls with their arguments.
     Tokens Rewrite(const Tokens& t, size_t from, size_t to) {
@@ -533,11 +531,8 @@ private:
         return out;
     }
 
-public:
-    bool tableScript_ = false;
-
-private:
     std::string kind_;
+    bool tableScript_;
 };
 
 // "SET NOCOUNT ON" and the other session options mean nothing to SQLite.
@@ -808,9 +803,7 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out) {
         if (IsWord(t[name], "IF") && sig.size() >= 6) name = sig[5];
         if (t[name].kind == Tok::Temp) out.temporaryTables.push_back(t[name].text);
     }
-    Rewriter rewriter(kind);
-    rewriter.tableScript_ = createTable;
-    t = rewriter.Rewrite(t, 0, t.size());
+    t = Rewriter(kind, createTable).Rewrite(t, 0, t.size());
     if (kind == "UPDATE") t = UpdateFrom(t);
     std::string sql = Trim(Render(t));
     if (sql.empty()) return std::nullopt;

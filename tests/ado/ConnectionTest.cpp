@@ -257,6 +257,10 @@ TEST_F(ConnectionTest, LateBoundCallsReachTheConnection) {
     auto rs = AsRecordset(cn.call("Execute", "select FName from t_Item order by FItemID"));
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->Fields()[0].Value(), Variant("螺丝"));
+    auto opened = std::make_shared<Recordset>();
+    opened->Open("select FName from t_Item where FItemID = 2", dynamic_cast<Connection&>(*cn.ptr()));
+    EXPECT_EQ(opened->Fields()[0].Value(), Variant("Nut"));
+    EXPECT_EQ(opened->Source(), "select FName from t_Item where FItemID = 2");
     cn.call("BeginTrans");
     cn.call("RollbackTrans");
     cn.call("Close");
