@@ -281,7 +281,8 @@ void ActiveBar::RecalcLayout() {
 void ActiveBar::ClickTool(const std::shared_ptr<Tool>& tool) {
     if (!tool || !tool->Enabled || !tool->Visible) return;
     if (!tool->SubBand.empty()) {
-        OpenPopup(tool->SubBand);
+        // An entry whose band is gone opens nothing: the user's click is no place for an error.
+        if (bands_->Find(tool->SubBand)) OpenPopup(tool->SubBand);
         return;
     }
     CloseMenus();

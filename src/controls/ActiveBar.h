@@ -10,7 +10,7 @@
 
 #include "com/Event.h"
 #include "controls/ControlBase.h"
-#include "win32/Surface.h"
+#include "forms/Picture.h"
 
 namespace controls {
 
@@ -76,7 +76,7 @@ struct ToolFields {
     std::string ToolTipText;
     bool Enabled = true;
     bool Visible = true;
-    win32::Surface Picture;
+    forms::Picture Picture;                    // shared with the tool or form it was taken from
     std::optional<win32::COLORREF> MaskColor;  // the picture's transparent colour
 };
 
@@ -207,8 +207,8 @@ public:
     bool MenuActive() const { return menuActive_; }
     std::shared_ptr<Band> OpenBand() const { return openBand_; }
 
-    // What the user does with the mouse: a tool that opens a band opens it, any other enabled tool closes
-    // the menus and raises Click.
+    // What the user does with the mouse: a tool that opens a band opens it (nothing when that band is
+    // missing), any other enabled tool closes the menus and raises Click.
     void ClickTool(const std::shared_ptr<Tool>& tool);
     // Raises BandOpen (whose handlers may change the band or put another in its place), then shows it.
     void OpenPopup(std::string_view bandName);

@@ -82,6 +82,7 @@ public:
     // cells.
     std::optional<std::pair<int32_t, int32_t>> CellAt(double x, double y) const;
     // A double click of the user on a cell: a data cell becomes the active cell, then DblClick(Col, Row).
+    // The grid takes the mouse-down and double-click slots of its element for this; handle DblClick.
     void DoubleClickCell(int32_t col, int32_t row);
     com::Event<int32_t, int32_t> DblClick;
 

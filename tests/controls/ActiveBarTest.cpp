@@ -277,7 +277,10 @@ TEST(ActiveBar, ClickBandOpenAndCancelAction) {
     EXPECT_FALSE(bar->MenuActive());
     EXPECT_FALSE(bar->OpenBand());
 
-    // A disabled tool does nothing.
+    // An entry whose band is gone, and a disabled tool, do nothing.
+    bar->Bands().Remove("mnBillDetail");
+    bar->ClickTool(bar->Bands().Item("mnuSet")->Tools().Item("mnBills"));
+    EXPECT_FALSE(bar->OpenBand());
     auto quit = bar->Bands().Item("mnuSystem")->Tools().Item("Quit");
     quit->Enabled = false;
     bar->ClickTool(quit);
