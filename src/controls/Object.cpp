@@ -38,15 +38,21 @@ void Object::ColourField(std::string name, win32::COLORREF& field) {
         [&field](Args&, const Variant& v) { field = static_cast<win32::COLORREF>(vb::CLng(v)); });
 }
 
+namespace {
+// Bands("Menu") reads the part's default member with the arguments given; without any, the part itself.
+std::function<Variant(Args&)> ReadPart(std::shared_ptr<com::Dispatch> part) {
+    return [part = std::move(part)](Args& a) { return a.size() == 0 ? Variant(part) : part->Get("", a); };
+}
+}  // namespace
+
 void Object::Part(std::string name, std::shared_ptr<com::Dispatch> part) {
-    Property(std::move(name), [part = std::move(part)](Args&) { return Variant(part); });
+    Property(std::move(name), ReadPart(std::move(part)));
 }
 
 void Object::Part(std::string name, std::shared_ptr<com::Dispatch> part,
                   std::function<void(const Variant&)> put) {
-    Property(
-        std::move(name), [part = std::move(part)](Args&) { return Variant(part); },
-        [put = std::move(put)](Args&, const Variant& v) { put(v); });
+    Property(std::move(name), ReadPart(std::move(part)),
+             [put = std::move(put)](Args&, const Variant& v) { put(v); });
 }
 
 bool IsIndex(const Variant& indexOrKey) {

@@ -24,6 +24,7 @@ protected:
     // A colour as a Long (&HBBGGRR).
     void ColourField(std::string name, win32::COLORREF& field);
     // A part of this object, read only; its own members are reached through it (Plot.Axis(1).ValueScale).
+    // Read with arguments, it gives its default member's item: Bands("Menu"), SeriesCollection(1).
     void Part(std::string name, std::shared_ptr<com::Dispatch> part);
     // A part that also takes a plain value (a colour part set straight from a number).
     void Part(std::string name, std::shared_ptr<com::Dispatch> part,

@@ -145,6 +145,10 @@ TEST(ActiveBar, MainMenuBuiltByNameKeepsBandsToolsAndIds) {
         EXPECT_EQ(window.Item(i)->TagNumber, i);
         EXPECT_EQ(window.Item(i)->ID, 911 - i);
     }
+    // Collections read with an argument give their item, as a component writes Bar.Bands("Menu").
+    com::Object obj = bar;
+    EXPECT_EQ(com::Object(obj.get("Bands", "mnuHelp")).get("Caption"), Variant("帮助(&H)"));
+    EXPECT_EQ(com::Object(obj.get("Tools", "ShowCaption")).get("ID"), Variant(956));
     // The library holds tools that no band shows.
     EXPECT_EQ(bar->Tools().Item("ShowCaption")->Caption, "标准显示");
     EXPECT_TRUE(bar->Tools().Find("MenuCheck"));
