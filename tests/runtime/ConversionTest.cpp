@@ -6,19 +6,11 @@
 #include "runtime/Conversion.h"
 #include "runtime/DateTime.h"
 
+#include "support/ErrorOf.h"
+
 namespace vb {
 namespace {
 
-// The error number a call raises, or 0 when it returns.
-template <class F>
-int32_t ErrorOf(F f) {
-    try {
-        (void)f();
-    } catch (const Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST(Conversion, CBoolTakesWordsAndNumbers) {
     struct Case {
@@ -31,10 +23,10 @@ TEST(Conversion, CBoolTakesWordsAndNumbers) {
         {"2.5", true},    {12, true},     {0, false},     {0.25, true},     {Variant(), false},
     };
     for (const auto& c : cases) EXPECT_EQ(CBool(c.in), c.out) << c.in;
-    EXPECT_EQ(ErrorOf([] { return CBool("yes"); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CBool(""); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CBool(Null); }), ErrNum::InvalidUseOfNull);
-    EXPECT_EQ(ErrorOf([] { return CBool(nullptr); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CBool("yes"); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CBool(""); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CBool(Null); }), ErrNum::InvalidUseOfNull);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CBool(nullptr); }), ErrNum::TypeMismatch);
 }
 
 TEST(Conversion, CIntAndCLngRoundHalfToEven) {
@@ -60,17 +52,17 @@ TEST(Conversion, CIntAndCLngRoundHalfToEven) {
 }
 
 TEST(Conversion, CIntAndCLngErrors) {
-    EXPECT_EQ(ErrorOf([] { return CInt(32767.5); }), ErrNum::Overflow);
-    EXPECT_EQ(ErrorOf([] { return CInt(-32769); }), ErrNum::Overflow);
-    EXPECT_EQ(ErrorOf([] { return CInt("40000"); }), ErrNum::Overflow);
-    EXPECT_EQ(ErrorOf([] { return CLng(2147483647.5); }), ErrNum::Overflow);
-    EXPECT_EQ(ErrorOf([] { return CLng(1e300); }), ErrNum::Overflow);
-    EXPECT_EQ(ErrorOf([] { return CLng("12abc"); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CLng(""); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CLng("True"); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CInt(Null); }), ErrNum::InvalidUseOfNull);
-    EXPECT_EQ(ErrorOf([] { return CLng(Missing); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CLng(MakeArray({1})); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CInt(32767.5); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CInt(-32769); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CInt("40000"); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CLng(2147483647.5); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CLng(1e300); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CLng("12abc"); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CLng(""); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CLng("True"); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CInt(Null); }), ErrNum::InvalidUseOfNull);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CLng(Missing); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CLng(MakeArray({1})); }), ErrNum::TypeMismatch);
 }
 
 TEST(Conversion, CDblReadsNumberTexts) {
@@ -89,8 +81,8 @@ TEST(Conversion, CDblReadsNumberTexts) {
     EXPECT_EQ(CDbl(DateSerial(1900, 1, 1)), 2);
     for (const char* bad :
          {"", " ", "abc", "12abc", "1e", ".", "-", "1 2", ",1", "1.2.3", "&H", "&HG", "(5)"})
-        EXPECT_EQ(ErrorOf([&] { return CDbl(bad); }), ErrNum::TypeMismatch) << bad;
-    EXPECT_EQ(ErrorOf([] { return CDbl("1e400"); }), ErrNum::Overflow);
+        EXPECT_EQ(qavtest::ErrorNumberOf([&] { return CDbl(bad); }), ErrNum::TypeMismatch) << bad;
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CDbl("1e400"); }), ErrNum::Overflow);
 }
 
 TEST(Conversion, CStrWritesNumbersAsTheOriginal) {
@@ -124,8 +116,8 @@ TEST(Conversion, CStrWritesNumbersAsTheOriginal) {
         {TimeSerial(13, 5, 0), "13:05:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(CStr(c.in), c.out) << c.in;
-    EXPECT_EQ(ErrorOf([] { return CStr(Null); }), ErrNum::InvalidUseOfNull);
-    EXPECT_EQ(ErrorOf([] { return CStr(nullptr); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CStr(Null); }), ErrNum::InvalidUseOfNull);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CStr(nullptr); }), ErrNum::TypeMismatch);
 }
 
 TEST(Conversion, ValReadsTheLeadingNumber) {
@@ -140,8 +132,8 @@ TEST(Conversion, ValReadsTheLeadingNumber) {
         {"&Hzz", 0},     {"-", 0},         {12.5, 12.5}, {Integer(7), 7}, {true, 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.in), c.out) << c.in;
-    EXPECT_EQ(ErrorOf([] { return Val(Null); }), ErrNum::InvalidUseOfNull);
-    EXPECT_EQ(ErrorOf([] { return Val("9e999"); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Val(Null); }), ErrNum::InvalidUseOfNull);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Val("9e999"); }), ErrNum::Overflow);
 }
 
 TEST(Conversion, IsNumericFollowsTheConversions) {
@@ -159,10 +151,10 @@ TEST(Conversion, CDateReadsDatesAndSerials) {
     EXPECT_EQ(CDate(46053), DateSerial(2026, 1, 31));
     EXPECT_EQ(CDate("46053"), DateSerial(2026, 1, 31));
     EXPECT_EQ(CDate(Variant()), Date(0));
-    EXPECT_EQ(ErrorOf([] { return CDate("2026-02-30"); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CDate("tomorrow"); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CDate(1e9); }), ErrNum::Overflow);
-    EXPECT_EQ(ErrorOf([] { return CDate(Null); }), ErrNum::InvalidUseOfNull);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CDate("2026-02-30"); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CDate("tomorrow"); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CDate(1e9); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CDate(Null); }), ErrNum::InvalidUseOfNull);
 }
 
 TEST(Conversion, CompareNumericConvertsTexts) {
@@ -177,9 +169,9 @@ TEST(Conversion, CompareNumericConvertsTexts) {
     EXPECT_FALSE(CompareNumeric(Null, 6011101) == 0);
     EXPECT_FALSE(CompareNumeric(Null, 6011101) < 0);
     EXPECT_FALSE(CompareNumeric(Null, 6011101) > 0);
-    EXPECT_EQ(ErrorOf([] { return CompareNumeric("", 6011101); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CompareNumeric("abc", 6011101); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return CompareNumeric(nullptr, 1); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CompareNumeric("", 6011101); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CompareNumeric("abc", 6011101); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return CompareNumeric(nullptr, 1); }), ErrNum::TypeMismatch);
 }
 
 TEST(Conversion, CompareOfTwoVariants) {
@@ -209,7 +201,7 @@ TEST(Conversion, CompareOfTwoVariants) {
         {"a", Null, Binary, un},
     };
     for (const auto& c : cases) EXPECT_EQ(Compare(c.a, c.b, c.method), c.out) << c.a << " vs " << c.b;
-    EXPECT_EQ(ErrorOf([] { return Compare(nullptr, 1); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Compare(nullptr, 1); }), ErrNum::TypeMismatch);
 }
 
 TEST(Conversion, WholeNumberHelpers) {
@@ -217,7 +209,7 @@ TEST(Conversion, WholeNumberHelpers) {
     EXPECT_EQ(Round(-2.5), -2);
     EXPECT_EQ(Round(0.125, 2), 0.12);
     EXPECT_EQ(Round(0.375, 2), 0.38);
-    EXPECT_EQ(ErrorOf([] { return Round(1, -1); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Round(1, -1); }), ErrNum::InvalidProcedureCall);
     EXPECT_EQ(Fix(-2.7), -2);
     EXPECT_EQ(Int(-2.7), -3);
     EXPECT_EQ(Hex(255), "FF");

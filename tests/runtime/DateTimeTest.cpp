@@ -5,6 +5,8 @@
 #include "runtime/Conversion.h"
 #include "runtime/DateTime.h"
 
+#include "support/ErrorOf.h"
+
 namespace vb {
 namespace {
 
@@ -12,15 +14,6 @@ Date At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return DateFromDay(static_cast<int64_t>(DateSerial(y, mo, d).serial), h * 3600 + mi * 60 + s);
 }
 
-template <class F>
-int32_t ErrorOf(F f) {
-    try {
-        (void)f();
-    } catch (const Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST(DateTime, DateAddByInterval) {
     struct Case {
@@ -52,9 +45,9 @@ TEST(DateTime, DateAddByInterval) {
         EXPECT_EQ(DateAdd(c.interval, c.n, c.from), c.to)
             << c.interval << ' ' << c.n << ' ' << DateText(c.from);
     EXPECT_EQ(At(1899, 12, 29, 6, 0).serial, -1.25);
-    EXPECT_EQ(ErrorOf([] { return DateAdd("x", 1, At(2026, 1, 1)); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([] { return DateAdd("yyyy", 8000, At(2026, 1, 1)); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([] { return DateAdd("d", 1, At(9999, 12, 31)); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("x", 1, At(2026, 1, 1)); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("yyyy", 8000, At(2026, 1, 1)); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("d", 1, At(9999, 12, 31)); }), ErrNum::InvalidProcedureCall);
 }
 
 TEST(DateTime, DateDiffCountsBoundaries) {
@@ -81,7 +74,7 @@ TEST(DateTime, DateDiffCountsBoundaries) {
     for (const auto& c : cases)
         EXPECT_EQ(DateDiff(c.interval, c.a, c.b), c.out) << c.interval << ' ' << DateText(c.a);
     EXPECT_EQ(DateDiff("ww", At(2026, 2, 1), At(2026, 2, 2), vbMonday), 1);
-    EXPECT_EQ(ErrorOf([] { return DateDiff("s", At(100, 1, 1), At(9999, 1, 1)); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateDiff("s", At(100, 1, 1), At(9999, 1, 1)); }), ErrNum::Overflow);
 }
 
 TEST(DateTime, WeekdayWithFirstDay) {
@@ -96,7 +89,7 @@ TEST(DateTime, WeekdayWithFirstDay) {
     EXPECT_EQ(Weekday(monday, vbUseSystemDayOfWeek), 2);
     EXPECT_EQ(Weekday(Date(0)), 7);     // 1899-12-30 was a Saturday
     EXPECT_EQ(Weekday(Date(-1.5)), 6);  // 1899-12-29 12:00, a Friday
-    EXPECT_EQ(ErrorOf([&] { return Weekday(monday, 8); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([&] { return Weekday(monday, 8); }), ErrNum::InvalidProcedureCall);
 }
 
 TEST(DateTime, ParsesDateTexts) {
@@ -137,8 +130,8 @@ TEST(DateTime, DateValueAndTimeValue) {
     EXPECT_EQ(DateValue("2026-01-31 08:30"), At(2026, 1, 31));
     EXPECT_EQ(DateValue(Variant(At(2026, 1, 31, 8, 30))), At(2026, 1, 31));
     EXPECT_EQ(TimeValue("2026-01-31 08:30"), TimeSerial(8, 30, 0));
-    EXPECT_EQ(ErrorOf([] { return DateValue("x"); }), ErrNum::TypeMismatch);
-    EXPECT_EQ(ErrorOf([] { return DateValue(Null); }), ErrNum::InvalidUseOfNull);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateValue("x"); }), ErrNum::TypeMismatch);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateValue(Null); }), ErrNum::InvalidUseOfNull);
 }
 
 TEST(DateTime, DateTextRoundTrips) {
@@ -153,7 +146,7 @@ TEST(DateTime, DaysInMonth) {
     EXPECT_EQ(DaysInMonth(1900, 2), 28);
     EXPECT_EQ(DaysInMonth(2000, 2), 29);
     EXPECT_EQ(DaysInMonth(2026, 4), 30);
-    EXPECT_EQ(ErrorOf([] { return DaysInMonth(2026, 13); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DaysInMonth(2026, 13); }), ErrNum::InvalidProcedureCall);
 }
 
 class ClockTest : public ::testing::Test {

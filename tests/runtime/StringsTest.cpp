@@ -3,18 +3,11 @@
 
 #include "runtime/Strings.h"
 
+#include "support/ErrorOf.h"
+
 namespace vb {
 namespace {
 
-template <class F>
-int32_t ErrorOf(F f) {
-    try {
-        (void)f();
-    } catch (const Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 using enum CompareMethod;
 
@@ -32,9 +25,9 @@ TEST(Strings, PositionsCountCharacters) {
     EXPECT_EQ(Mid(s, 6, 5), "b");
     EXPECT_EQ(Mid(s, 7), "");
     EXPECT_EQ(Mid(s, 99, 1), "");
-    EXPECT_EQ(ErrorOf([&] { return Left(s, -1); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([&] { return Mid(s, 0); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([&] { return Mid(s, 1, -1); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([&] { return Left(s, -1); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([&] { return Mid(s, 0); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([&] { return Mid(s, 1, -1); }), ErrNum::InvalidProcedureCall);
 }
 
 TEST(Strings, StrayBytesAreCharactersAndSurvive) {
@@ -79,7 +72,7 @@ TEST(Strings, InStrAndInStrRev) {
     for (const auto& c : cases)
         EXPECT_EQ(InStr(c.start, c.s, c.find, c.method), c.out) << c.s << " / " << c.find;
     EXPECT_EQ(InStr("a;b;c", ";"), 2);
-    EXPECT_EQ(ErrorOf([] { return InStr(0, "a", "a"); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return InStr(0, "a", "a"); }), ErrNum::InvalidProcedureCall);
 
     EXPECT_EQ(InStrRev("a;b;c", ";"), 4);
     EXPECT_EQ(InStrRev("a;b;c", ";", 3), 2);
@@ -89,7 +82,7 @@ TEST(Strings, InStrAndInStrRev) {
     EXPECT_EQ(InStrRev("abc", "", -1), 3);
     EXPECT_EQ(InStrRev("abc", "c", 9), 0);
     EXPECT_EQ(InStrRev("", "a"), 0);
-    EXPECT_EQ(ErrorOf([] { return InStrRev("a", "a", 0); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return InStrRev("a", "a", 0); }), ErrNum::InvalidProcedureCall);
 }
 
 TEST(Strings, ReplaceWithStartCountAndCompare) {
@@ -117,8 +110,8 @@ TEST(Strings, ReplaceWithStartCountAndCompare) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Replace(c.s, c.find, c.with, c.start, c.count, c.method), c.out) << c.s;
-    EXPECT_EQ(ErrorOf([] { return Replace("a", "a", "b", 0); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([] { return Replace("a", "a", "b", 1, -2); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Replace("a", "a", "b", 0); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Replace("a", "a", "b", 1, -2); }), ErrNum::InvalidProcedureCall);
 }
 
 TEST(Strings, TrimTakesBlanksOnly) {
@@ -155,7 +148,7 @@ TEST(Strings, SplitAndJoin) {
     EXPECT_EQ(Split("a;b", ";", 0).UBound(), -1);
     EXPECT_EQ(Split("aXbxc", "x", -1, Text).items, (std::vector<Variant>{"a", "b", "c"}));
     EXPECT_EQ(Split(";", ";").items, (std::vector<Variant>{"", ""}));
-    EXPECT_EQ(ErrorOf([] { return Split("a", ";", -2); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Split("a", ";", -2); }), ErrNum::InvalidProcedureCall);
 
     EXPECT_EQ(Join(Array{0, {1, 2.5, "x", true}}, ", "), "1, 2.5, x, True");
     EXPECT_EQ(Join(Array{}, ","), "");
@@ -166,18 +159,18 @@ TEST(Strings, BuildersAndCodes) {
     EXPECT_EQ(String(3, "*"), "***");
     EXPECT_EQ(String(2, "表格"), "表表");
     EXPECT_EQ(String(2, 0x4E2D), "中中");
-    EXPECT_EQ(ErrorOf([] { return Space(-1); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([] { return String(1, ""); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Space(-1); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return String(1, ""); }), ErrNum::InvalidProcedureCall);
     EXPECT_EQ(Chr(65), "A");
     EXPECT_EQ(Chr(13) + Chr(10), "\r\n");
     EXPECT_EQ(Asc("Abc"), 65);
-    EXPECT_EQ(ErrorOf([] { return Chr(200); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([] { return Asc("中"); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(ErrorOf([] { return Asc(""); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Chr(200); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Asc("中"); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Asc(""); }), ErrNum::InvalidProcedureCall);
     EXPECT_EQ(ChrW(0x4E2D), "中");
     EXPECT_EQ(ChrW(-1), "\uFFFF");
     EXPECT_EQ(AscW("中文"), 0x4E2D);
-    EXPECT_EQ(ErrorOf([] { return ChrW(0xD800); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return ChrW(0xD800); }), ErrNum::InvalidProcedureCall);
 }
 
 TEST(Strings, StrCompBinaryAndText) {

@@ -19,4 +19,10 @@ vb::Error ErrorOf(F&& f) {
     return vb::Error();
 }
 
+// Just the number of the error f raised, 0 when it ran through (for tables of cases).
+template <class F>
+int32_t ErrorNumberOf(F&& f) {
+    return ErrorOf(std::forward<F>(f)).Number();
+}
+
 }  // namespace qavtest
