@@ -11,7 +11,6 @@
 namespace vb {
 namespace {
 
-
 TEST(Conversion, CBoolTakesWordsAndNumbers) {
     struct Case {
         Variant in;

@@ -14,7 +14,6 @@ Date At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return DateFromDay(static_cast<int64_t>(DateSerial(y, mo, d).serial), h * 3600 + mi * 60 + s);
 }
 
-
 TEST(DateTime, DateAddByInterval) {
     struct Case {
         const char* interval;
@@ -45,9 +44,12 @@ TEST(DateTime, DateAddByInterval) {
         EXPECT_EQ(DateAdd(c.interval, c.n, c.from), c.to)
             << c.interval << ' ' << c.n << ' ' << DateText(c.from);
     EXPECT_EQ(At(1899, 12, 29, 6, 0).serial, -1.25);
-    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("x", 1, At(2026, 1, 1)); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("yyyy", 8000, At(2026, 1, 1)); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("d", 1, At(9999, 12, 31)); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("x", 1, At(2026, 1, 1)); }),
+              ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("yyyy", 8000, At(2026, 1, 1)); }),
+              ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateAdd("d", 1, At(9999, 12, 31)); }),
+              ErrNum::InvalidProcedureCall);
 }
 
 TEST(DateTime, DateDiffCountsBoundaries) {
@@ -74,7 +76,8 @@ TEST(DateTime, DateDiffCountsBoundaries) {
     for (const auto& c : cases)
         EXPECT_EQ(DateDiff(c.interval, c.a, c.b), c.out) << c.interval << ' ' << DateText(c.a);
     EXPECT_EQ(DateDiff("ww", At(2026, 2, 1), At(2026, 2, 2), vbMonday), 1);
-    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateDiff("s", At(100, 1, 1), At(9999, 1, 1)); }), ErrNum::Overflow);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return DateDiff("s", At(100, 1, 1), At(9999, 1, 1)); }),
+              ErrNum::Overflow);
 }
 
 TEST(DateTime, WeekdayWithFirstDay) {

@@ -8,7 +8,6 @@
 namespace vb {
 namespace {
 
-
 using enum CompareMethod;
 
 TEST(Strings, PositionsCountCharacters) {
@@ -111,7 +110,8 @@ TEST(Strings, ReplaceWithStartCountAndCompare) {
     for (const auto& c : cases)
         EXPECT_EQ(Replace(c.s, c.find, c.with, c.start, c.count, c.method), c.out) << c.s;
     EXPECT_EQ(qavtest::ErrorNumberOf([] { return Replace("a", "a", "b", 0); }), ErrNum::InvalidProcedureCall);
-    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Replace("a", "a", "b", 1, -2); }), ErrNum::InvalidProcedureCall);
+    EXPECT_EQ(qavtest::ErrorNumberOf([] { return Replace("a", "a", "b", 1, -2); }),
+              ErrNum::InvalidProcedureCall);
 }
 
 TEST(Strings, TrimTakesBlanksOnly) {
