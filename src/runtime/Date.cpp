@@ -68,12 +68,26 @@ DateParts Parts(Date d) {
     return p;
 }
 
-int Year(Date d) { return Parts(d).year; }
-int Month(Date d) { return Parts(d).month; }
-int Day(Date d) { return Parts(d).day; }
-int Hour(Date d) { return Parts(d).hour; }
-int Minute(Date d) { return Parts(d).minute; }
-int Second(Date d) { return Parts(d).second; }
-Date DateValue(Date d) { return Date(std::trunc(d.serial)); }
+int Year(Date d) {
+    return Parts(d).year;
+}
+int Month(Date d) {
+    return Parts(d).month;
+}
+int Day(Date d) {
+    return Parts(d).day;
+}
+int Hour(Date d) {
+    return Parts(d).hour;
+}
+int Minute(Date d) {
+    return Parts(d).minute;
+}
+int Second(Date d) {
+    return Parts(d).second;
+}
+Date DateValue(Date d) {
+    return Date(std::trunc(d.serial));
+}
 
 }  // namespace vb

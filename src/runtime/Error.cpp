@@ -5,23 +5,40 @@ namespace vb {
 
 std::string StandardDescription(int32_t number) {
     switch (number) {
-        case ErrNum::InvalidProcedureCall: return "Invalid procedure call or argument";
-        case ErrNum::Overflow: return "Overflow";
-        case ErrNum::OutOfMemory: return "Out of memory";
-        case ErrNum::SubscriptOutOfRange: return "Subscript out of range";
-        case ErrNum::DivisionByZero: return "Division by zero";
-        case ErrNum::TypeMismatch: return "Type mismatch";
-        case ErrNum::FileNotFound: return "File not found";
-        case ErrNum::PermissionDenied: return "Permission denied";
-        case ErrNum::PathFileAccess: return "Path/File access error";
-        case ErrNum::ObjectNotSet: return "Object variable or With block variable not set";
-        case ErrNum::InvalidUseOfNull: return "Invalid use of Null";
-        case ErrNum::InvalidPropertyValue: return "Invalid property value";
-        case ErrNum::CantCreateObject: return "ActiveX component can't create object";
-        case ErrNum::NoSuchMember: return "Object doesn't support this property or method";
-        case ErrNum::WrongArgumentCount: return "Wrong number of arguments or invalid property assignment";
-        case ErrNum::DuplicateKey: return "This key is already associated with an element of this collection";
-        default: return {};
+        case ErrNum::InvalidProcedureCall:
+            return "Invalid procedure call or argument";
+        case ErrNum::Overflow:
+            return "Overflow";
+        case ErrNum::OutOfMemory:
+            return "Out of memory";
+        case ErrNum::SubscriptOutOfRange:
+            return "Subscript out of range";
+        case ErrNum::DivisionByZero:
+            return "Division by zero";
+        case ErrNum::TypeMismatch:
+            return "Type mismatch";
+        case ErrNum::FileNotFound:
+            return "File not found";
+        case ErrNum::PermissionDenied:
+            return "Permission denied";
+        case ErrNum::PathFileAccess:
+            return "Path/File access error";
+        case ErrNum::ObjectNotSet:
+            return "Object variable or With block variable not set";
+        case ErrNum::InvalidUseOfNull:
+            return "Invalid use of Null";
+        case ErrNum::InvalidPropertyValue:
+            return "Invalid property value";
+        case ErrNum::CantCreateObject:
+            return "ActiveX component can't create object";
+        case ErrNum::NoSuchMember:
+            return "Object doesn't support this property or method";
+        case ErrNum::WrongArgumentCount:
+            return "Wrong number of arguments or invalid property assignment";
+        case ErrNum::DuplicateKey:
+            return "This key is already associated with an element of this collection";
+        default:
+            return {};
     }
 }
 

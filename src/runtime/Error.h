@@ -48,8 +48,14 @@ public:
     const std::string& HelpFile() const noexcept { return helpFile_; }
     int32_t HelpContext() const noexcept { return helpContext_; }
 
-    Error& SetSource(std::string s) { source_ = std::move(s); return *this; }
-    Error& SetDescription(std::string d) { description_ = std::move(d); return *this; }
+    Error& SetSource(std::string s) {
+        source_ = std::move(s);
+        return *this;
+    }
+    Error& SetDescription(std::string d) {
+        description_ = std::move(d);
+        return *this;
+    }
 
     const char* what() const noexcept override { return description_.c_str(); }
 

@@ -12,8 +12,10 @@ bool Variant::isNumeric() const noexcept {
         case Kind::Boolean:
         case Kind::Integer:
         case Kind::Long:
-        case Kind::Double: return true;
-        default: return false;
+        case Kind::Double:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -25,14 +27,30 @@ const T& Get(const V& v) {
 }
 }  // namespace
 
-bool Variant::asBool() const { return Get<bool>(v_); }
-int16_t Variant::asInteger() const { return Get<int16_t>(v_); }
-int32_t Variant::asLong() const { return Get<int32_t>(v_); }
-double Variant::asDouble() const { return Get<double>(v_); }
-Date Variant::asDate() const { return Get<Date>(v_); }
-const std::string& Variant::asString() const { return Get<std::string>(v_); }
-const ObjectPtr& Variant::asObject() const { return Get<ObjectPtr>(v_); }
-const Array& Variant::asArray() const { return *Get<std::shared_ptr<Array>>(v_); }
+bool Variant::asBool() const {
+    return Get<bool>(v_);
+}
+int16_t Variant::asInteger() const {
+    return Get<int16_t>(v_);
+}
+int32_t Variant::asLong() const {
+    return Get<int32_t>(v_);
+}
+double Variant::asDouble() const {
+    return Get<double>(v_);
+}
+Date Variant::asDate() const {
+    return Get<Date>(v_);
+}
+const std::string& Variant::asString() const {
+    return Get<std::string>(v_);
+}
+const ObjectPtr& Variant::asObject() const {
+    return Get<ObjectPtr>(v_);
+}
+const Array& Variant::asArray() const {
+    return *Get<std::shared_ptr<Array>>(v_);
+}
 
 Array& Variant::asArray() {
     auto& p = const_cast<std::shared_ptr<Array>&>(Get<std::shared_ptr<Array>>(v_));
@@ -66,38 +84,62 @@ Variant Long(int64_t n) {
     return Variant(static_cast<int32_t>(n));
 }
 
-Variant MakeArray(std::vector<Variant> items, int32_t lbound) { return Variant(Array{lbound, std::move(items)}); }
+Variant MakeArray(std::vector<Variant> items, int32_t lbound) {
+    return Variant(Array{lbound, std::move(items)});
+}
 
 int VarType(const Variant& v) {
     switch (v.kind()) {
-        case Variant::Kind::Empty: return vbEmpty;
-        case Variant::Kind::Null: return vbNull;
-        case Variant::Kind::Missing: return vbError;
-        case Variant::Kind::Boolean: return vbBoolean;
-        case Variant::Kind::Integer: return vbInteger;
-        case Variant::Kind::Long: return vbLong;
-        case Variant::Kind::Double: return vbDouble;
-        case Variant::Kind::Date: return vbDate;
-        case Variant::Kind::String: return vbString;
-        case Variant::Kind::Object: return vbObject;
-        case Variant::Kind::Array: return vbArray | vbVariant;
+        case Variant::Kind::Empty:
+            return vbEmpty;
+        case Variant::Kind::Null:
+            return vbNull;
+        case Variant::Kind::Missing:
+            return vbError;
+        case Variant::Kind::Boolean:
+            return vbBoolean;
+        case Variant::Kind::Integer:
+            return vbInteger;
+        case Variant::Kind::Long:
+            return vbLong;
+        case Variant::Kind::Double:
+            return vbDouble;
+        case Variant::Kind::Date:
+            return vbDate;
+        case Variant::Kind::String:
+            return vbString;
+        case Variant::Kind::Object:
+            return vbObject;
+        case Variant::Kind::Array:
+            return vbArray | vbVariant;
     }
     return vbEmpty;
 }
 
 std::string TypeName(const Variant& v) {
     switch (v.kind()) {
-        case Variant::Kind::Empty: return "Empty";
-        case Variant::Kind::Null: return "Null";
-        case Variant::Kind::Missing: return "Error";
-        case Variant::Kind::Boolean: return "Boolean";
-        case Variant::Kind::Integer: return "Integer";
-        case Variant::Kind::Long: return "Long";
-        case Variant::Kind::Double: return "Double";
-        case Variant::Kind::Date: return "Date";
-        case Variant::Kind::String: return "String";
-        case Variant::Kind::Object: return v.asObject() ? "Object" : "Nothing";
-        case Variant::Kind::Array: return "Variant()";
+        case Variant::Kind::Empty:
+            return "Empty";
+        case Variant::Kind::Null:
+            return "Null";
+        case Variant::Kind::Missing:
+            return "Error";
+        case Variant::Kind::Boolean:
+            return "Boolean";
+        case Variant::Kind::Integer:
+            return "Integer";
+        case Variant::Kind::Long:
+            return "Long";
+        case Variant::Kind::Double:
+            return "Double";
+        case Variant::Kind::Date:
+            return "Date";
+        case Variant::Kind::String:
+            return "String";
+        case Variant::Kind::Object:
+            return v.asObject() ? "Object" : "Nothing";
+        case Variant::Kind::Array:
+            return "Variant()";
     }
     return "Empty";
 }
@@ -105,19 +147,26 @@ std::string TypeName(const Variant& v) {
 std::ostream& operator<<(std::ostream& os, const Variant& v) {
     os << TypeName(v);
     switch (v.kind()) {
-        case Variant::Kind::Boolean: return os << '(' << (v.asBool() ? "True" : "False") << ')';
-        case Variant::Kind::Integer: return os << '(' << v.asInteger() << ')';
-        case Variant::Kind::Long: return os << '(' << v.asLong() << ')';
-        case Variant::Kind::Double: return os << '(' << v.asDouble() << ')';
-        case Variant::Kind::Date: return os << '(' << v.asDate().serial << ')';
-        case Variant::Kind::String: return os << "(\"" << v.asString() << "\")";
+        case Variant::Kind::Boolean:
+            return os << '(' << (v.asBool() ? "True" : "False") << ')';
+        case Variant::Kind::Integer:
+            return os << '(' << v.asInteger() << ')';
+        case Variant::Kind::Long:
+            return os << '(' << v.asLong() << ')';
+        case Variant::Kind::Double:
+            return os << '(' << v.asDouble() << ')';
+        case Variant::Kind::Date:
+            return os << '(' << v.asDate().serial << ')';
+        case Variant::Kind::String:
+            return os << "(\"" << v.asString() << "\")";
         case Variant::Kind::Array: {
             os << '(';
             const auto& a = v.asArray();
             for (size_t i = 0; i < a.items.size(); ++i) os << (i ? ", " : "") << a.items[i];
             return os << ')';
         }
-        default: return os;
+        default:
+            return os;
     }
 }
 

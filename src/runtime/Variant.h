@@ -103,8 +103,8 @@ public:
 
 private:
     // Arrays copy by value like the original's; the shared pointer is cloned before a write.
-    std::variant<std::monostate, NullT, MissingT, bool, int16_t, int32_t, double, Date, std::string, ObjectPtr,
-                 std::shared_ptr<Array>>
+    std::variant<std::monostate, NullT, MissingT, bool, int16_t, int32_t, double, Date, std::string,
+                 ObjectPtr, std::shared_ptr<Array>>
         v_;
 };
 
@@ -120,20 +120,33 @@ struct Array {
     bool operator==(const Array&) const = default;
 };
 
-// Builders that say the subtype where it matters: Integer(2167) is a 16-bit value (error 6 when it does not fit).
+// Builders that say the subtype where it matters: Integer(2167) is a 16-bit value (error 6 when it does not
+// fit).
 Variant Integer(int64_t n);
 Variant Long(int64_t n);
 Variant MakeArray(std::vector<Variant> items, int32_t lbound = 0);
 
 int VarType(const Variant& v);
 std::string TypeName(const Variant& v);
-inline bool IsEmpty(const Variant& v) { return v.is(Variant::Kind::Empty); }
-inline bool IsNull(const Variant& v) { return v.is(Variant::Kind::Null); }
-inline bool IsMissing(const Variant& v) { return v.is(Variant::Kind::Missing); }
-inline bool IsObject(const Variant& v) { return v.is(Variant::Kind::Object); }
-inline bool IsArray(const Variant& v) { return v.is(Variant::Kind::Array); }
+inline bool IsEmpty(const Variant& v) {
+    return v.is(Variant::Kind::Empty);
+}
+inline bool IsNull(const Variant& v) {
+    return v.is(Variant::Kind::Null);
+}
+inline bool IsMissing(const Variant& v) {
+    return v.is(Variant::Kind::Missing);
+}
+inline bool IsObject(const Variant& v) {
+    return v.is(Variant::Kind::Object);
+}
+inline bool IsArray(const Variant& v) {
+    return v.is(Variant::Kind::Array);
+}
 // An Object subtype holding no object.
-inline bool IsNothing(const Variant& v) { return IsObject(v) && !v.asObject(); }
+inline bool IsNothing(const Variant& v) {
+    return IsObject(v) && !v.asObject();
+}
 
 // For test output: subtype and value.
 std::ostream& operator<<(std::ostream& os, const Variant& v);

@@ -20,7 +20,8 @@ std::optional<std::filesystem::path> Home() {
 std::filesystem::path Xdg(const char* var, const char* fallbackUnderHome) {
     if (const char* v = std::getenv(var); v && *v) return std::filesystem::path(v) / "qav";
     const char* user = std::getenv("HOME");
-    std::filesystem::path base = user && *user ? std::filesystem::path(user) : std::filesystem::temp_directory_path();
+    std::filesystem::path base =
+        user && *user ? std::filesystem::path(user) : std::filesystem::temp_directory_path();
     return base / fallbackUnderHome / "qav";
 }
 
@@ -41,6 +42,8 @@ std::filesystem::path StateDir() {
     return Xdg("XDG_STATE_HOME", ".local/state");
 }
 
-void SetHome(std::optional<std::filesystem::path> home) { Override() = std::move(home); }
+void SetHome(std::optional<std::filesystem::path> home) {
+    Override() = std::move(home);
+}
 
 }  // namespace win32::paths
