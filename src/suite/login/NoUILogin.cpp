@@ -4,6 +4,7 @@
 #include "runtime/Conversion.h"
 
 namespace suite::login {
+
 NoUILogin::NoUILogin() {
     Method("Login", [this](com::Args& a) {
         // The account set's id arrives as the client wrote it: a number, or its text.

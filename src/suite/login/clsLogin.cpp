@@ -10,6 +10,7 @@
 #include "win32/Settings.h"
 
 namespace suite::login {
+
 clsLogin::clsLogin() {
     Method("Login", [this](com::Args& a) {
         bool cancelled = false;
