@@ -49,6 +49,11 @@ struct ProcessState {
     std::shared_ptr<zpl::Dictionary> processDictionary;
     double dpiScale = 1.0;
 
+    // The dashboard: False from its load until its content is built (the main window refuses to close
+    // meanwhile), and True while it is the active child window.
+    bool g_bDashboardReady = false;
+    bool g_bDashboardActive = false;
+
     // What the shell provides: the main window, and the maker of cache wrappers of a call level.
     std::shared_ptr<MainWindowSeam> mainWindow;
     std::function<std::shared_ptr<ClientCacheService::CacheFacade>(int32_t level)> cacheFactory;
