@@ -8,6 +8,7 @@
 #include "runtime/Conversion.h"
 #include "runtime/Strings.h"
 #include "startup/ProcessState.h"
+#include "win32/Gdi.h"
 #include "win32/Ini.h"
 #include "win32/Paths.h"
 #include "win32/Process.h"
@@ -133,9 +134,12 @@ void ReleaseProcessDictionary() {
     state.processDictionary.reset();
 }
 
-double GetDpiScale(win32::HDC /*hdc*/, bool /*horizontal*/) {
-    // Every device context here is the screen's, with one resolution across and down.
-    double scale = 96.0 / win32::System().dpi;
+double GetDpiScale(win32::HDC hdc, bool horizontal) {
+    int32_t dpi = win32::GetDeviceCaps(hdc, horizontal ? win32::LOGPIXELSX : win32::LOGPIXELSY);
+    // A device context that is gone reports no resolution; the screen's stands in rather than a scale that
+    // is infinite and would throw every layout built on it off the screen.
+    if (dpi <= 0) dpi = win32::System().dpi;
+    double scale = 96.0 / dpi;
     startup::Process().dpiScale = scale;
     return scale;
 }

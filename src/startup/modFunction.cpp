@@ -1,6 +1,7 @@
 // Shared routines: single instance, connections, boxes, null defaults, records, checks, links, grids, help.
 #include "startup/modFunction.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -23,12 +24,14 @@ namespace {
 
 constexpr const char* kHelpTitle = "翎川QAV蓝版联机帮助_米德报表";
 
-// A fresh client-side connection opened on the string, kept in the process state's slot.
-bool OpenConnection(ado::ConnectionPtr& slot, const std::string& connectionString) {
+// A fresh client-side connection in the process state's slot, replacing the one there, then opened on the
+// string that connectionString gives.
+template <class F>
+bool OpenConnection(ado::ConnectionPtr& slot, F&& connectionString) {
     try {
         slot = std::make_shared<ado::Connection>();
         slot->CursorLocation(ado::adUseClient);
-        slot->Open(connectionString, "", "", -1);
+        slot->Open(connectionString(), "", "", -1);
         return true;
     } catch (const vb::Error&) {
     } catch (const std::exception&) {
@@ -56,17 +59,11 @@ bool CheckPrevInstance() {
 }
 
 bool OpenMainConnection() {
-    std::string connectionString;
-    try {
-        connectionString = GetPropPart(MMTS::GetPropsString(), 0);
-    } catch (const vb::Error&) {
-        return false;
-    }
-    return OpenConnection(startup::Process().g_cnMain, connectionString);
+    return OpenConnection(startup::Process().g_cnMain, [] { return GetPropPart(MMTS::GetPropsString(), 0); });
 }
 
 bool OpenLocalDatabase() {
-    return OpenConnection(startup::Process().g_cnLocal, LocalConnectionString());
+    return OpenConnection(startup::Process().g_cnLocal, [] { return LocalConnectionString(); });
 }
 
 void CloseConnection(const ado::ConnectionPtr& cn) {
@@ -150,14 +147,26 @@ bool IsArApInitialized() {
 }
 
 std::string GetWebAddress(int32_t index) {
-    std::string address;
+    std::string setting;
     vb::Step([&] {
         zpl::ZPLGlobal::Instance()->Registry()->GetValue(
-            kWebKey, index == 0 ? kProductSiteValue : kServiceSiteValue, address);
+            kWebKey, index == 0 ? kProductSiteValue : kServiceSiteValue, setting);
     });
-    address = vb::Trim(address);
-    if (!address.empty() && address.back() != '/') address += '/';
-    return address;
+    // Only a web site's root goes to the shell: anything else in the setting (a file, a program, another
+    // scheme) would have the shell open or run something that is no web site.
+    std::string address = vb::Trim(setting);
+    size_t schemeEnd = address.find("://");
+    if (schemeEnd == std::string::npos) return "";
+    std::string scheme = vb::LCase(address.substr(0, schemeEnd));
+    if (scheme != "http" && scheme != "https") return "";
+    size_t hostStart = schemeEnd + 3;
+    size_t hostEnd = address.find_first_of("/?#", hostStart);
+    std::string host =
+        address.substr(hostStart, hostEnd == std::string::npos ? hostEnd : hostEnd - hostStart);
+    bool plain = !host.empty() && std::none_of(host.begin(), host.end(), [](unsigned char c) {
+        return c <= 0x20 || c == 0x7F || c == '\\' || c == '"';
+    });
+    return plain ? scheme + "://" + host + "/" : "";
 }
 
 void OpenWebLink(int32_t index) {

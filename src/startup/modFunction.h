@@ -56,13 +56,13 @@ std::shared_ptr<zpl::Dictionary> RecordToDictionary(ado::Recordset& rs);
 bool IsArApOpenAfterStart();
 bool IsArApInitialized();
 
-// Opens the maker's product site (0) or online service site (1), each a setting of the installation under
-// kWebKey; an address that is not set opens nothing.
+// Opens the maker's product site (0) or online service site (1) at its root, each a setting of the
+// installation under kWebKey; a setting that is missing or is no http or https address opens nothing.
 inline constexpr const char* kWebKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvex\\GRN\\HVESC";
 inline constexpr const char* kProductSiteValue = "ProductSite";
 inline constexpr const char* kServiceSiteValue = "ServiceSite";
 void OpenWebLink(int32_t index);
-// The root address of the site of that index, "" when not set.
+// The root address ("scheme://host/") of the site of that index, "" when there is none.
 std::string GetWebAddress(int32_t index);
 
 // The standard look of the console's grids.

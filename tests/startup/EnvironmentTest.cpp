@@ -6,6 +6,7 @@
 #include "startup/QAVPublic.h"
 #include "startup/StartupFixture.h"
 #include "startup/modDefine.h"
+#include "win32/Gdi.h"
 
 namespace startuptest {
 namespace {
@@ -119,11 +120,17 @@ TEST_F(EnvironmentTest, ProcessDictionaryLivesOnTheDesktopWindowUnderTheProcessI
     QAVPublic::ReleaseProcessDictionary();  // twice is harmless
 }
 
-TEST_F(EnvironmentTest, ScreenScaleIs96OverTheResolution) {
-    EXPECT_DOUBLE_EQ(QAVPublic::GetDpiScale(0, true), 1.0);
+TEST_F(EnvironmentTest, ScreenScaleIs96OverTheResolutionOfTheDeviceContext) {
+    win32::WindowDesc desc;
+    win32::HWND window = win32::Windows().Create(desc);
+    win32::HDC hdc = win32::GetDC(window);
+    EXPECT_DOUBLE_EQ(QAVPublic::GetDpiScale(hdc, true), 1.0);
     win32::System().dpi = 120;
-    EXPECT_DOUBLE_EQ(QAVPublic::GetDpiScale(0, false), 0.8);
+    EXPECT_DOUBLE_EQ(QAVPublic::GetDpiScale(hdc, false), 0.8);
     EXPECT_DOUBLE_EQ(startup::Process().dpiScale, 0.8);
+    win32::ReleaseDC(window, hdc);
+    // A context already released: the screen's resolution, never a division by nothing.
+    EXPECT_DOUBLE_EQ(QAVPublic::GetDpiScale(hdc, true), 0.8);
 }
 
 TEST_F(EnvironmentTest, ClientCacheProcessesAreEndedAndOthersLeftAlone) {

@@ -109,6 +109,14 @@ TEST_F(UtilitiesTest, ConnectionsOpenWithClientCursorsOrReportFailure) {
     EXPECT_EQ(startup::Process().g_cnMain->State(), ado::adStateClosed);
     modFunction::CloseConnection(main);  // closing twice is harmless
     modFunction::CloseConnection(nullptr);
+
+    // A failed opening leaves no connection of the earlier login in place.
+    ASSERT_TRUE(modFunction::OpenMainConnection());
+    main = startup::Process().g_cnMain;
+    suite::propsmgr::PropertyTable::Process().Remove(4242, "PropsString");
+    EXPECT_FALSE(modFunction::OpenMainConnection());
+    EXPECT_NE(startup::Process().g_cnMain, main);
+    EXPECT_NE(startup::Process().g_cnMain->State(), ado::adStateOpen);
 }
 
 TEST_F(UtilitiesTest, ReceivablesCountAsOpenAfterStartOnlyOutsideTheStartPeriodAndWhenNotClosed) {
@@ -211,13 +219,22 @@ TEST_F(UtilitiesTest, WebLinksOpenTheConfiguredSitesAtTheirRoot) {
     EXPECT_TRUE(opened.empty());
 
     win32::ProcessRegistry().SetValue(modFunction::kWebKey, modFunction::kProductSiteValue,
-                                      "https://product.test");
+                                      " https://product.test");
     win32::ProcessRegistry().SetValue(modFunction::kWebKey, modFunction::kServiceSiteValue,
-                                      "https://service.test/");
+                                      "HTTP://service.test:8080/help/index.html?x=1");
     modFunction::OpenWebLink(0);
     modFunction::OpenWebLink(1);
     EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{"xdg-open", "https://product.test/"},
-                                                             {"xdg-open", "https://service.test/"}}));
+                                                             {"xdg-open", "http://service.test:8080/"}}));
+
+    // A setting that is no web address never reaches the shell.
+    opened.clear();
+    for (const char* setting :
+         {"/usr/bin/xterm", "file:///etc/passwd", "javascript://x", "https:///path", "https://host name/"}) {
+        win32::ProcessRegistry().SetValue(modFunction::kWebKey, modFunction::kProductSiteValue, setting);
+        modFunction::OpenWebLink(0);
+    }
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(UtilitiesTest, GridGetsTheStandardLook) {

@@ -95,7 +95,12 @@ LoginOutcome LogIn(int accountSetId, std::string_view userName, std::string_view
 }
 
 std::string FailureText(const LoginOutcome& outcome) {
-    switch (outcome.failure) {
+    std::string reason = FailureReason(outcome.failure);
+    return outcome.failure == LoginFailure::DatabaseUnavailable ? reason + outcome.detail : reason;
+}
+
+std::string FailureReason(LoginFailure failure) {
+    switch (failure) {
         case LoginFailure::None:
             return {};
         case LoginFailure::UnknownAccountSet:
@@ -107,7 +112,7 @@ std::string FailureText(const LoginOutcome& outcome) {
         case LoginFailure::UserForbidden:
             return "该用户已被禁用，请与系统管理员联系。";
         case LoginFailure::DatabaseUnavailable:
-            return "无法打开账套数据库：" + outcome.detail;
+            return "无法打开账套数据库：";
     }
     return {};
 }

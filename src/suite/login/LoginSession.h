@@ -48,8 +48,11 @@ struct LoginOutcome {
 LoginOutcome LogIn(int accountSetId, std::string_view userName, std::string_view password,
                    std::string_view subId);
 
-// What the user is told about a refusal (Simplified Chinese; the login components translate it).
+// What the user is told about a refusal (Simplified Chinese), with the underlying error after it for
+// DatabaseUnavailable.
 std::string FailureText(const LoginOutcome& outcome);
+// The same without the underlying error: the text the translation catalogues know.
+std::string FailureReason(LoginFailure failure);
 
 // A fresh random identifier: 8-4-4-4-12 upper-case hex digits.
 std::string NewUuid();

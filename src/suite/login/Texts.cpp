@@ -25,6 +25,12 @@ void TranslateForm(forms::Form& form) {
     });
 }
 
+std::string FailureMessage(const LoginOutcome& outcome) {
+    std::string message = Text(FailureReason(outcome.failure));
+    if (outcome.failure == LoginFailure::DatabaseUnavailable) message += outcome.detail;
+    return message;
+}
+
 int Box(std::string_view text, int style) {
     return forms::MsgBox(text, style, common::kMessageTitle);
 }

@@ -82,7 +82,7 @@ bool clsLogin::LoginStraight(std::string_view subId, std::string_view, int32_t a
     }
     LoginOutcome outcome = LogIn(accountSetId, context->userName, context->password, subId);
     if (!outcome.session) {
-        Box(Text("自动登录账套失败：") + Text(FailureText(outcome)), forms::vbCritical);
+        Box(Text("自动登录账套失败：") + FailureMessage(outcome), forms::vbCritical);
         Failed(kLogStatusNone);
         return false;
     }

@@ -10,18 +10,19 @@ namespace suite::login {
 frmLogin::frmLogin(std::vector<catalog::AccountSet> sets, const std::string& systemName, Checker check,
                    int preferredId, std::string preferredUser)
     : sets_(std::move(sets)),
+      systemName_(systemName),
       check_(std::move(check)),
       preferredId_(preferredId),
       preferredUser_(std::move(preferredUser)) {
-    Design(systemName);
+    Design();
     OnLoad = [this] { Form_Load(); };
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCancel.OnClick = [this] { cmdCancel_Click(); };
 }
 
-void frmLogin::Design(const std::string& systemName) {
+void frmLogin::Design() {
     SetName("frmLogin");
-    SetCaption(systemName.empty() ? "系统登录" : "系统登录 - " + systemName);
+    SetCaption("系统登录");
     SetBorderStyle(3);
     Move(0, 0, 5100, 2900);
     struct Row {
@@ -58,6 +59,8 @@ void frmLogin::Design(const std::string& systemName) {
 
 void frmLogin::Form_Load() {
     TranslateForm(*this);
+    // The caller's system name is translated on its own: the catalogues know the caption without it.
+    if (!systemName_.empty()) SetCaption(Caption() + " - " + Text(systemName_));
     int chosen = sets_.empty() ? -1 : 0;
     for (size_t i = 0; i < sets_.size(); ++i) {
         cboAcct.AddItem(sets_[i].number + " - " + sets_[i].name);
@@ -75,8 +78,7 @@ void frmLogin::cmdOK_Click() {
     }
     LoginOutcome outcome = check_(cboAcct.ItemData(cboAcct.ListIndex()), txtUser.Text(), txtPassword.Text());
     if (!outcome.session) {
-        Refuse(Text(FailureText(outcome)),
-               outcome.failure == LoginFailure::NoUserName ? txtUser : txtPassword);
+        Refuse(FailureMessage(outcome), outcome.failure == LoginFailure::NoUserName ? txtUser : txtPassword);
         return;
     }
     session_ = std::move(outcome.session);

@@ -31,7 +31,7 @@ public:
     forms::CommandButton cmdOK, cmdCancel;
 
 private:
-    void Design(const std::string& systemName);
+    void Design();
     void Form_Load();
     void cmdOK_Click();
     void cmdCancel_Click();
@@ -39,6 +39,7 @@ private:
     void Refuse(const std::string& message, forms::TextBox& field);
 
     std::vector<catalog::AccountSet> sets_;
+    std::string systemName_;
     Checker check_;
     int preferredId_;
     std::string preferredUser_;

@@ -1,9 +1,15 @@
 // The login components as the console calls them: the dialog, the pass-through login and the silent login.
+#include <cstdlib>
+
 #include "LoginTestSupport.h"
+#include "com/Registry.h"
 #include "forms/Form.h"
+#include "forms/Picture.h"
 #include "runtime/Conversion.h"
 #include "suite/catalog/Catalogue.h"
 #include "suite/common/Session.h"
+#include "suite/frmres/FrmResLoader.h"
+#include "suite/language/Loader.h"
 #include "suite/login/AccountContext.h"
 #include "suite/login/clsLogin.h"
 #include "suite/login/frmLogin.h"
@@ -180,6 +186,42 @@ TEST_F(LoginComponentsTest, SilentLoginMakesTheSameChecksWithoutAWord) {
     EXPECT_EQ(login.get("AcctName"), Variant("演示账套"));
     EXPECT_EQ(common::PropsItem(vb::CStr(login.get("PropsString")), "UserName"), "李秀兰");
     EXPECT_TRUE(Script().Boxes().empty());
+}
+
+TEST_F(LoginComponentsTest, UnderEnglishTheDialogAndEveryRefusalAreTranslatedWhole) {
+    const char* root = std::getenv("QAV_RESOURCES");
+    forms::SetResourceDir(
+        root ? std::filesystem::path(root)
+             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+                   "resources");
+    com::Registry& process = com::Registry::Process();
+    suite::language::Register(process);
+    suite::frmres::Register(process);
+    com::CreateObject("QAVLangInfo.LangInfo").put("CurrentLanguage", "en");
+
+    com::Object login = New("QAVMIRDLogin.clsLogin");
+    Script().Answer(forms::vbOK, "Wrong user name or password. Please enter them again.");
+    Script().OnModal("frmLogin", [](forms::Form& form) {
+        auto& f = static_cast<frmLogin&>(form);
+        EXPECT_EQ(f.Caption(), "System Login - Console");
+        EXPECT_EQ(f.lblPassword.Caption(), "&Password:");
+        Type(f, "李秀兰", "wrong");
+        f.cmdOK.Click();
+        f.cmdCancel.Click();
+    });
+    Variant cancelled = false;
+    EXPECT_EQ(CallLogin(login, cancelled), Variant(0));
+
+    // A refusal that carries the underlying error: the reason is translated, the error's text follows.
+    SaveContext("李秀兰", Scramble(qavtest::kDemoUserPassword));
+    std::filesystem::remove(demo_.Set().databaseFile);
+    Script().Answer(forms::vbOK, "The automatic login failed: Cannot open the account set's database: ");
+    Variant id = demo_.Id();
+    EXPECT_EQ(New("QAVMIRDLogin.clsLogin").call("LoginStraight", "super", "主控台", com::ByRef(id)),
+              Variant(false));
+
+    for (const char* progId : {"QAVLangInfo.LangInfo", "M7ResLoader.Loader", "QAVFrmRes.FrmResLoader"})
+        process.Unregister(progId);
 }
 
 }  // namespace
