@@ -106,14 +106,19 @@ std::shared_ptr<ClientCacheService::CacheFacade> GetCacheFacade(int32_t level) {
 }
 
 com::Object CreateObj(std::string_view progId, bool bRaise) {
+    vb::Error again;
     try {
         return com::CreateObject(progId);
     } catch (const vb::Error& e) {
-        if (!bRaise) return nullptr;
-        vb::Error again = e;
-        again.SetDescription(e.Description() + " - " + std::string(progId));
-        throw again;
+        again = e;
+    } catch (const std::exception& e) {
+        // A component that failed in a way of its own still fails as a creation, so that every caller
+        // learns which component it was.
+        again = vb::Error(vb::ErrNum::CantCreateObject, {}, e.what());
     }
+    if (!bRaise) return nullptr;
+    again.SetDescription(again.Description() + " - " + std::string(progId));
+    throw again;
 }
 
 }  // namespace MdlMain

@@ -123,6 +123,8 @@ std::string LoadFormResStrings(forms::Form& form, com::Object& obj) {
         return joined;
     } catch (const vb::Error& e) {
         return e.Description();
+    } catch (const std::exception& e) {
+        return e.what();
     }
 }
 

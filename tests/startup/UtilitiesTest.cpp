@@ -1,4 +1,6 @@
 // Component creation, the two connections and the shared utilities.
+#include <stdexcept>
+
 #include "controls/Spread.h"
 #include "forms/Types.h"
 #include "startup/MdlMain.h"
@@ -38,6 +40,12 @@ TEST_F(UtilitiesTest, CreateObjAddsTheProgIdToTheDescriptionAndKeepsNumberAndSou
               vb::Error(vb::ErrNum::ObjectError + 4, "QAVBroken", "组件初始化失败 - QAVBroken.Thing"));
     EXPECT_FALSE(MdlMain::CreateObj("QAVBroken.Thing", false));
     EXPECT_TRUE(MdlMain::CreateObj("ZPL.Dictionary"));
+
+    // A component whose creation fails with an error of its own kind still names itself.
+    com::ScopedRegistration odd("QAVOdd.Thing",
+                                []() -> com::Object { throw std::runtime_error("磁盘已满"); });
+    EXPECT_EQ(qavtest::ErrorOf([] { MdlMain::CreateObj("QAVOdd.Thing"); }),
+              vb::Error(vb::ErrNum::CantCreateObject, "", "磁盘已满 - QAVOdd.Thing"));
 }
 
 TEST_F(UtilitiesTest, ConnectionStringIsTheBracedTextOfThePropsString) {
