@@ -1,0 +1,170 @@
+// Receivables and payables per partner, set-based on the receivables and payables ledger (t_RP_Contact).
+#include "suite/arap/ArApData.h"
+
+#include "runtime/Conversion.h"
+#include "suite/common/Session.h"
+
+namespace suite::arap {
+namespace {
+
+struct SideNames {
+    int rp;                     // t_RP_Contact.FRP
+    const char* partnerTable;   // t_Customer, t_Supplier
+    const char* partnerColumn;  // t_RP_Contact's column naming the partner
+    const char* prefix;         // FCust, FSupply
+    const char* settle;         // Receive, Pay
+    const char* numberFrom;     // filter keys of the partner number range
+    const char* numberTo;
+    const char* source;
+};
+
+const SideNames& Names(Side side) {
+    static const SideNames receivables{1,         "t_Customer",  "FCustID",     "FCust",
+                                       "Receive", "BCustNumber", "ECustNumber", kReceivablesSource};
+    static const SideNames payables{0,     "t_Supplier",    "FSupplyID",     "FSupply",
+                                    "Pay", "BSupplyNumber", "ESupplyNumber", kPayablesSource};
+    return side == Side::Receivables ? receivables : payables;
+}
+
+std::string CreateTable(const SideNames& n) {
+    const std::string p = n.prefix, s = n.settle;
+    return "CREATE TABLE #DATA (FSumSort int NOT NULL, " + p + "ID int NOT NULL, " + p +
+           "Number nvarchar(30) NOT NULL, " + p +
+           "Name nvarchar(120) NOT NULL, FBeginAmountFor money NOT NULL, FBeginAmount money NOT NULL, "
+           "FAmountFor money NOT NULL, FAmount money NOT NULL, F" +
+           s + "AmountFor money NOT NULL, F" + s +
+           "Amount money NOT NULL, FRemainAmountFor money NOT NULL, "
+           "FRemainAmount money NOT NULL)";
+}
+
+std::string ColumnList(const SideNames& n) {
+    const std::string p = n.prefix, s = n.settle;
+    return "(FSumSort, " + p + "ID, " + p + "Number, " + p +
+           "Name, FBeginAmountFor, FBeginAmount, FAmountFor, FAmount, F" + s + "AmountFor, F" + s +
+           "Amount, FRemainAmountFor, FRemainAmount)";
+}
+
+}  // namespace
+
+ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& filter) {
+    const SideNames& n = Names(side);
+    const rpt::Period month = rpt::MonthToDate();
+    const std::string begin = filter.Date("BDate", month.begin);
+    const std::string end = filter.Date("EDate", month.end);
+    const int32_t currency = filter.Number("CurrencyID", 0);
+    // With one currency the "For" columns are that currency's; across currencies only base amounts add up.
+    const std::string amountFor = currency == 0 ? "t.FAmount" : "t.FAmountFor";
+    const std::string settleFor = currency == 0 ? "t.FSettleAmount" : "t.FSettleAmountFor";
+
+    rpt::Conditions inner;
+    inner.Add("t.FRP = " + std::to_string(n.rp));
+    if (currency != 0) inner.Add("t.FCurrencyID = ?", {vb::Variant(currency)});
+    inner.Range("d.FNumber", filter.Text("BDeptNumber"), filter.Text("EDeptNumber"));
+    inner.Range("m.FNumber", filter.Text("BEmpNumber"), filter.Text("EEmpNumber"));
+    rpt::Conditions outer;
+    outer.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR a.BeginBase <> 0)");
+    outer.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
+    if (filter.Number("BalanceNotZero", 0) == 1)
+        outer.Add("ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2) <> 0");
+
+    auto sum = [](const std::string& when, const std::string& what, const char* as) {
+        return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
+    };
+    const std::string before = "t.FDate < p.pb", within = "t.FDate >= p.pb";
+    const std::string insert =
+        "INSERT INTO #DATA " + ColumnList(n) +
+        " SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
+        "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
+        "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - a.SettleBase, "
+        "2) "
+        "FROM (SELECT t." +
+        std::string(n.partnerColumn) + " AS FPartnerID, " +
+        sum(before, amountFor + " - " + settleFor, "BeginFor") + ", " +
+        sum(before, "t.FAmount - t.FSettleAmount", "BeginBase") + ", " + sum(within, amountFor, "AmountFor") +
+        ", " + sum(within, "t.FAmount", "AmountBase") + ", " + sum(within, settleFor, "SettleFor") + ", " +
+        sum(within, "t.FSettleAmount", "SettleBase") +
+        " FROM (SELECT ? AS pb, ? AS pe) p JOIN t_RP_Contact t ON t.FDate <= p.pe"
+        " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
+        " WHERE 1 = 1" +
+        inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
+        " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.And();
+    std::vector<vb::Variant> values{vb::Variant(begin), vb::Variant(end)};
+    values.insert(values.end(), inner.Values().begin(), inner.Values().end());
+    values.insert(values.end(), outer.Values().begin(), outer.Values().end());
+
+    const std::string s = n.settle;
+    const std::string total =
+        "INSERT INTO #DATA " + ColumnList(n) +
+        " SELECT 102, 0, '', '合计', COALESCE(ROUND(SUM(FBeginAmountFor), 2), 0), "
+        "COALESCE(ROUND(SUM(FBeginAmount), 2), 0), COALESCE(ROUND(SUM(FAmountFor), 2), 0), "
+        "COALESCE(ROUND(SUM(FAmount), 2), 0), COALESCE(ROUND(SUM(F" +
+        s + "AmountFor), 2), 0), COALESCE(ROUND(SUM(F" + s +
+        "Amount), 2), 0), COALESCE(ROUND(SUM(FRemainAmountFor), 2), 0), "
+        "COALESCE(ROUND(SUM(FRemainAmount), 2), 0) FROM #DATA WHERE FSumSort = 0";
+
+    db.Execute("IF OBJECT_ID('tempdb..#DATA') IS NOT NULL DROP TABLE #DATA");
+    db.Execute(CreateTable(n));
+    db.Execute(insert, values);
+    db.Execute(total);
+    return db.Execute(n.source);
+}
+
+Data::Data() {
+    auto call = [this](Side side) {
+        return [this, side](com::Args& a) {
+            return vb::Variant(
+                GetData(side, vb::CStr(a[0]),
+                        a[1].is(vb::Variant::Kind::Object) ? com::Object(a[1]) : com::Object()));
+        };
+    };
+    Method("GetRpt131Data", call(Side::Receivables));
+    Method("GetRpt132Data", call(Side::Payables));
+}
+
+ado::RecordsetPtr Data::GetData(Side side, std::string_view propsString, const com::Object& filter) {
+    rpt::Filter f(filter);
+    db_ = common::OpenAccountDatabase(propsString);
+    return BuildData(*db_, side, f);
+}
+
+namespace {
+
+// The summary reports of the catalogue: the same figures in a window.
+template <Side side>
+class SummaryReport final : public rpt::ReportComponent {
+public:
+    SummaryReport()
+        : ReportComponent(side == Side::Receivables ? "Rpt131" : "Rpt132",
+                          side == Side::Receivables ? 131 : 132,
+                          side == Side::Receivables ? "应收款汇总表" : "应付款汇总表") {}
+
+protected:
+    ado::RecordsetPtr Compute(ado::Connection& db, const rpt::Filter& filter) override {
+        return BuildData(db, side, filter);
+    }
+    void DefaultFilter(zpl::Dictionary& filter, const rpt::Period& period) const override {
+        filter.Put("OK", true);
+        filter.Put("BDate", period.begin);
+        filter.Put("EDate", period.end);
+        filter.Put("CurrencyID", vb::Long(0));
+    }
+    std::vector<rpt::ShownColumn> Shown() const override {
+        const bool r = side == Side::Receivables;
+        return {{r ? "FCustNumber" : "FSupplyNumber", r ? "客户代码" : "供应商代码", 10},
+                {r ? "FCustName" : "FSupplyName", r ? "客户名称" : "供应商名称", 24},
+                {"FBeginAmount", "期初余额"},
+                {"FAmount", r ? "本期应收" : "本期应付"},
+                {r ? "FReceiveAmount" : "FPayAmount", r ? "本期实收" : "本期实付"},
+                {"FRemainAmount", "期末余额"}};
+    }
+};
+
+}  // namespace
+
+void Register(com::Registry& registry) {
+    registry.Register<Data>("QAVMYWARAPRpt.Data");
+    registry.Register<SummaryReport<Side::Receivables>>("QAVMYWARAPRpt.Rpt131");
+    registry.Register<SummaryReport<Side::Payables>>("QAVMYWARAPRpt.Rpt132");
+}
+
+}  // namespace suite::arap

@@ -1,0 +1,30 @@
+// "QAVConnection.AppConnection": runs a query on the account database of this process's login.
+#pragma once
+
+#include <string_view>
+
+#include "ado/Connection.h"
+#include "com/Registry.h"
+
+namespace suite::connection {
+
+// Late-bound member:
+//   Execute(sql)  runs the text on the account database and returns the recordset of its first rowset (a
+//                 closed one for a text without rows). The database is opened from the login context in
+//                 the shared property store at the first call and kept while the object lives; without a
+//                 login the call raises.
+class AppConnection final : public com::Dispatch {
+public:
+    AppConnection();
+    std::string ClassName() const override { return "AppConnection"; }
+
+    ado::RecordsetPtr Execute(std::string_view sql);
+
+private:
+    ado::ConnectionPtr db_;
+};
+
+// Registers "QAVConnection.AppConnection".
+void Register(com::Registry& registry = com::Registry::Process());
+
+}  // namespace suite::connection

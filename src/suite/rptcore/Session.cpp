@@ -1,0 +1,30 @@
+// The login context of this process, read from the shared property store.
+#include "suite/rptcore/Session.h"
+
+#include "com/Registry.h"
+#include "runtime/Conversion.h"
+#include "runtime/Strings.h"
+#include "suite/common/Session.h"
+#include "win32/System.h"
+
+namespace suite::rpt {
+
+std::string SessionPropsString() {
+    std::string props;
+    try {
+        com::Object store = com::CreateObject("QAVPropsMgr.ShareProps");
+        props = vb::CStr(
+            store.call("GetProperty", static_cast<int32_t>(win32::GetCurrentProcessId()), "PropsString"));
+    } catch (const vb::Error&) {
+        props.clear();
+    }
+    if (vb::Trim(props).empty())
+        throw vb::Error(kNoLogin, "QAVReport.Session", "还没有登录账套，无法打开账套数据库");
+    return props;
+}
+
+ado::ConnectionPtr OpenSessionDatabase() {
+    return common::OpenAccountDatabase(SessionPropsString());
+}
+
+}  // namespace suite::rpt

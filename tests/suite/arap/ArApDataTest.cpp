@@ -1,0 +1,129 @@
+// Receivables and payables per partner: totals that agree with the ledger, a Source the console re-runs on
+// its own connection, currencies, and refused filters.
+#include "suite/arap/ArApData.h"
+
+#include "../rptcore/ReportSession.h"
+#include "runtime/Strings.h"
+#include "support/ErrorOf.h"
+
+namespace suite::arap {
+namespace {
+
+class ArApData : public qavtest::ReportSession {
+protected:
+    void SetUp() override {
+        ReportSession::SetUp();
+        Register(registry);
+    }
+    // The dashboard's filter keys that matter here, in board or analysis form.
+    static std::shared_ptr<zpl::Dictionary> Filter(const std::string& begin, const std::string& end,
+                                                   vb::Variant currency) {
+        auto f = zpl::Dictionary::New();
+        f->Put("OK", true);
+        f->Put("BDate", begin);
+        f->Put("EDate", end);
+        f->Put("CurrencyID", currency);
+        f->Put("CurrencyName", "综合本位币");
+        f->Put("BCustNumber", "");
+        f->Put("ECustNumber", "");
+        f->Put("BalanceNotZero", vb::Integer(0));
+        return f;
+    }
+    ado::RecordsetPtr Call(const char* member, std::shared_ptr<zpl::Dictionary> filter) {
+        com::Object data = registry.Create("QAVMYWARAPRpt.Data");
+        vb::Variant f = com::Object(filter);
+        return ado::AsRecordset(data.call(member, Props(), com::ByRef(f)));
+    }
+    double TotalOf(ado::Recordset& rs, const char* field, const char* marker = "Fsumsort=102") {
+        rs.Filter(marker);
+        EXPECT_EQ(rs.RecordCount(), 1);
+        double v = rs.Eof() ? 0 : vb::CDbl(rs.Fields()[field].Value());
+        rs.Filter("");
+        return v;
+    }
+    com::Registry registry;
+};
+
+TEST_F(ArApData, TodaysTotalsAgreeWithTheLedger) {
+    struct Case {
+        const char* member;
+        int rp;
+        const char* settled;
+    };
+    for (const Case& c :
+         {Case{"GetRpt131Data", 1, "FReceiveAmount"}, Case{"GetRpt132Data", 0, "FPayAmount"}}) {
+        auto rs = Call(c.member, Filter("2025-06-18", "2025-06-18", "0"));
+        ASSERT_TRUE(rs) << c.member;
+        const std::vector<vb::Variant> rp{vb::Variant(c.rp)};
+        double settledToday =
+            Number("SELECT SUM(FSettleAmount) FROM t_RP_Contact WHERE FRP = ? AND FDate = '2025-06-18'", rp);
+        double owed = Number(
+            "SELECT SUM(FAmount) - SUM(FSettleAmount) FROM t_RP_Contact WHERE FRP = ? AND FDate <= "
+            "'2025-06-18'",
+            rp);
+        EXPECT_GT(settledToday, 0) << "the demo set settles something every day";
+        EXPECT_NEAR(TotalOf(*rs, c.settled), settledToday, 0.005) << c.member;
+        EXPECT_NEAR(TotalOf(*rs, "FRemainAmount"), owed, 0.005) << c.member;
+        rs->Filter("Fsumsort<>102");
+        EXPECT_NEAR(qavtest::Sum(qavtest::Column(*rs, "FRemainAmount")), owed, 0.005) << c.member;
+    }
+}
+
+TEST_F(ArApData, SourceRunsAgainOnTheConsolesConnectionInAnotherOrder) {
+    auto rs = Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(1)));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->Source(), kReceivablesSource);
+    rs->Filter("Fsumsort<>102");
+    const int32_t customers = rs->RecordCount();
+    ASSERT_GT(customers, 2);
+
+    std::string statement =
+        vb::Replace(rs->Source(), " select * from #data order by fsumsort,fcustnumber ",
+                    " SELECT * FROM #DATA Order by FReceiveAmountFor DESC ", 1, -1, vb::CompareMethod::Text);
+    auto again = console->Execute(statement);
+    again->Filter("Fsumsort<>102");
+    EXPECT_EQ(again->RecordCount(), customers);
+    auto received = qavtest::Column(*again, "FReceiveAmountFor");
+    EXPECT_TRUE(std::is_sorted(received.rbegin(), received.rend()));
+    again->Filter("");
+    EXPECT_EQ(again->RecordCount(), customers + 1);
+}
+
+TEST_F(ArApData, OneCurrencyTakesOnlyItsOwnDocumentsInItsOwnAmounts) {
+    for (int currency : {1, 2, 3}) {
+        auto rs = Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(currency)));
+        ASSERT_TRUE(rs);
+        double invoiced = Number(
+            "SELECT COALESCE(SUM(FAmountFor), 0) FROM t_RP_Contact WHERE FRP = 1 AND FCurrencyID = ? AND "
+            "FDate BETWEEN '2025-01-01' AND '2025-06-18'",
+            {vb::Variant(currency)});
+        EXPECT_NEAR(TotalOf(*rs, "FAmountFor"), invoiced, 0.005) << currency;
+    }
+    // Across currencies the amounts are the base currency's.
+    auto all = Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(0)));
+    EXPECT_NEAR(
+        TotalOf(*all, "FAmountFor"),
+        Number("SELECT SUM(FAmount) FROM t_RP_Contact WHERE FRP = 1 AND FDate BETWEEN '2025-01-01' AND "
+               "'2025-06-18'"),
+        0.005);
+}
+
+TEST_F(ArApData, RefusesAFilterItCannotRead) {
+    EXPECT_EQ(
+        qavtest::ErrorOf([&] { Call("GetRpt131Data", Filter("2025-13-01", "2025-06-18", "0")); }).Number(),
+        vb::ErrNum::InvalidProcedureCall);
+    com::Object data = registry.Create("QAVMYWARAPRpt.Data");
+    vb::Variant nothing = com::Object();
+    EXPECT_EQ(qavtest::ErrorOf([&] { data.call("GetRpt132Data", Props(), com::ByRef(nothing)); }).Number(),
+              vb::ErrNum::ObjectNotSet);
+    // A number range is bound, never joined into the statement.
+    auto f = Filter("2025-01-01", "2025-06-18", "0");
+    f->Put("BCustNumber", "' OR 1=1 --");
+    f->Put("ECustNumber", "' OR 1=1 --");
+    auto rs = Call("GetRpt131Data", f);
+    rs->Filter("Fsumsort<>102");
+    EXPECT_EQ(rs->RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace suite::arap

@@ -1,0 +1,33 @@
+// The system profile component hands out the account set's settings, numbers as numbers.
+#include "suite/nqsbase/SystemProfile.h"
+
+#include "../rptcore/ReportSession.h"
+#include "support/ErrorOf.h"
+
+namespace suite::nqsbase {
+namespace {
+
+using SystemProfileTest = qavtest::ReportSession;
+
+TEST_F(SystemProfileTest, GetProfileGivesNumbersTextsAndEmpty) {
+    com::Registry registry;
+    Register(registry);
+    com::Object profile = registry.Create("QAVNQSBase.SystemProfile");
+    console->Execute(
+        "INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('Test', 'Rate', ' 2.5 ')");
+    const std::pair<const char*, vb::Variant> cases[] = {
+        {"StartYear", vb::Long(2025)}, {"StartPeriod", vb::Long(1)}, {"Rate", vb::Variant(2.5)},
+        {"Missing", vb::Variant()},    {"Name", vb::Variant()},
+    };
+    for (const auto& [key, expected] : cases) {
+        const char* category = std::string(key) == "Rate" ? "Test" : "IC";
+        EXPECT_EQ(profile.call("GetProfile", Props(), category, key), expected) << key;
+    }
+    EXPECT_EQ(profile.call("GetProfile", Props(), "General", "CompanyName"),
+              vb::Variant("江临恒远商贸有限公司"));
+    EXPECT_NE(
+        qavtest::ErrorOf([&] { profile.call("GetProfile", "UserName=x;", "IC", "StartYear"); }).Number(), 0);
+}
+
+}  // namespace
+}  // namespace suite::nqsbase

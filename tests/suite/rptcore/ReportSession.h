@@ -1,0 +1,74 @@
+// A logged-in session on the small demo account set for the report and data components: the login context
+// published for this process, the clock on the demo set's today, and a connection of the console's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../common/DemoAccountSet.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "runtime/Clock.h"
+#include "runtime/Conversion.h"
+#include "suite/common/Session.h"
+#include "suite/propsmgr/ShareProps.h"
+#include "win32/System.h"
+
+namespace qavtest {
+
+class ReportSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { demo_ = new DemoAccountSet(); }
+    static void TearDownTestSuite() {
+        delete demo_;
+        demo_ = nullptr;
+    }
+    void SetUp() override {
+        suite::propsmgr::Register();
+        suite::propsmgr::PropertyTable::Process().Reset();
+        suite::propsmgr::PropertyTable::Process().Set(static_cast<int32_t>(win32::GetCurrentProcessId()),
+                                                      "PropsString", Demo().PropsString());
+        console = common::OpenConnection(Demo().Set().connectionString);
+    }
+    void TearDown() override { suite::propsmgr::PropertyTable::Process().Reset(); }
+
+    static const DemoAccountSet& Demo() { return *demo_; }
+    static std::string Props() { return demo_->PropsString(); }
+
+    // The first field of the first record of a query on the console's connection.
+    vb::Variant Scalar(const std::string& sql, const std::vector<vb::Variant>& values = {}) {
+        auto rs = console->Execute(sql, values);
+        return rs->Eof() ? vb::Variant() : rs->Fields()[0].Value();
+    }
+    double Number(const std::string& sql, const std::vector<vb::Variant>& values = {}) {
+        vb::Variant v = Scalar(sql, values);
+        return vb::IsNull(v) || vb::IsEmpty(v) ? 0.0 : vb::CDbl(v);
+    }
+
+    // The demo set's today; the books start on January 1.
+    vb::FixedClock clock{vb::DateSerial(2025, 6, 18)};
+    ado::ConnectionPtr console;  // the console's own account connection
+
+private:
+    static inline DemoAccountSet* demo_ = nullptr;
+};
+
+// The values of a field over the records the recordset's filter lets through, as doubles.
+inline std::vector<double> Column(ado::Recordset& rs, const char* field) {
+    std::vector<double> out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        vb::Variant v = rs.Fields()[field].Value();
+        out.push_back(vb::IsNull(v) ? 0.0 : vb::CDbl(v));
+    }
+    return out;
+}
+inline double Sum(const std::vector<double>& values) {
+    double s = 0;
+    for (double v : values) s += v;
+    return s;
+}
+
+}  // namespace qavtest
