@@ -136,6 +136,7 @@ void AnalysisPanel::FillCurrencyCombo() {
         [&] { rs = host_.GetRsBySQL(" Select FCurrencyID,FName from t_Currency Where FCurrencyID>0 "); });
     vb::Step([&] { cboDJ.Clear(); });
     vb::Step([&] {
+        if (!rs) vb::Raise(vb::ErrNum::ObjectNotSet);
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
             cboDJ.AddItem(
                 mdlLanguage::LoadText(vb::CStr(modFunction::NzValue(rs->Fields()["FName"].Value()))));

@@ -12,8 +12,10 @@
 #include "ado/ConsoleDatabases.h"
 #include "analysis/AnalysisPanel.h"
 #include "forms/Form.h"
+#include "runtime/Conversion.h"
 #include "startup/StartupFixture.h"
 #include "suite/common/Common.h"
+#include "support/ErrorOf.h"
 #include "support/FakeComponent.h"
 
 namespace analysistest {
@@ -89,12 +91,40 @@ protected:
     }
 
     ado::Connection& Main() { return *startup::Process().g_cnMain; }
+
+    // The system profile and the connection component that the books' start date needs: the inventory
+    // module starts in the given period, and the period table lives in the test's account set.
+    void StartBooks(int32_t year, int32_t period) {
+        profile_->Runs("GetProfile", [year, period](com::Args& a) {
+            return vb::Variant(vb::CStr(a[2]) == "StartYear" ? std::to_string(year) : std::to_string(period));
+        });
+        appConnection_->Runs("Execute", [this](com::Args& a) {
+            appConnectionSql_.push_back(vb::CStr(a[0]));
+            return vb::Variant(Main().Execute(vb::CStr(a[0])));
+        });
+    }
+
+    // A report component that returns the recordset (or Nothing) from GetReportData's rs.
+    static void Returns(qavtest::FakeComponent& report, const ado::RecordsetPtr& rs) {
+        report->Returns("GetReportData", vb::Variant());
+        report->Returns("rs", rs ? vb::Variant(rs) : vb::Variant(nullptr));
+    }
+
+    // The filter dictionary a report component was given last.
+    static std::shared_ptr<zpl::Dictionary> FilterOf(qavtest::FakeComponent& report) {
+        const auto puts = report->CallsTo("Filter");
+        if (puts.empty()) return nullptr;
+        return std::dynamic_pointer_cast<zpl::Dictionary>(puts.back().value.asObject());
+    }
     analysis::AnalysisPanel& Panel() { return *dashboard_->panel; }
 
     // The message boxes shown so far.
     static std::vector<forms::MessageBoxRecord> Boxes() { return forms::Script().Boxes(); }
 
     std::filesystem::path accountFile_;
+    qavtest::FakeComponent profile_{"QAVNQSBase.SystemProfile"};
+    qavtest::FakeComponent appConnection_{"QAVConnection.AppConnection"};
+    std::vector<std::string> appConnectionSql_;
     FakeHost host_;
     std::unique_ptr<TestDashboard> dashboard_;
 };

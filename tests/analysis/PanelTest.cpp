@@ -1,5 +1,6 @@
-// The analysis panel: tabs and their conditions, period choices, the books' start date, zoom.
+// The analysis panel: tabs and their conditions, period choices, the books' start date, running again, zoom.
 #include "AnalysisFixture.h"
+#include "runtime/Clock.h"
 
 namespace analysistest {
 namespace {
@@ -12,12 +13,25 @@ std::vector<std::string> Items(const forms::ComboBox& list) {
     return items;
 }
 
-class AnalysisPanelTest : public AnalysisTest {};
+class AnalysisPanelTest : public AnalysisTest {
+protected:
+    // Every analysis component answers with an empty result, so that each tab runs to its end.
+    AnalysisPanelTest() {
+        StartBooks(2020, 1);
+        for (auto* report : {&rpt2167_, &rpt112_, &rpt119_, &rpt138_}) Returns(*report, nullptr);
+    }
+
+    qavtest::FakeComponent rpt2167_{"QAVCaculateRpt.Rpt2167"};
+    qavtest::FakeComponent rpt112_{"QAVStockRpt.Rpt112"};
+    qavtest::FakeComponent rpt119_{"QAVPurchaseRpt.Rpt119"};
+    qavtest::FakeComponent rpt138_{"QAVSaleRpt.Rpt138"};
+};
 
 TEST_F(AnalysisPanelTest, EachTabShowsItsConditionsWithTheirDefaults) {
     Main().Execute(
-        "insert into t_Currency (FCurrencyID, FNumber, FName) values (1, 'RMB', '人民币'), (2, 'USD', "
-        "'美元')");
+        "insert into t_Currency (FCurrencyID, FNumber, FName) values (0, 'ALL', '综合本位币'), (1, 'RMB', "
+        "'人民币'), "
+        "(2, 'USD', '美元')");
     AnalysisPanel& p = Panel();
     struct Case {
         int16_t tab;
@@ -34,6 +48,7 @@ TEST_F(AnalysisPanelTest, EachTabShowsItsConditionsWithTheirDefaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab);
+        p.m_bSwitching = true;  // as during a tab switch: filling the lists runs nothing
         p.SetAnalysisFilters(c.tab);
         EXPECT_EQ(p.lblSJ.Visible(), c.sj);
         EXPECT_EQ(p.cboSJ.Visible(), c.sj);
@@ -61,6 +76,194 @@ TEST_F(AnalysisPanelTest, EachTabShowsItsConditionsWithTheirDefaults) {
                       i == c.tab ? win32::RGB(255, 255, 255) : win32::RGB(228, 242, 255));
     }
     EXPECT_EQ(p.cboDJ.ItemData(1), 2);
+    EXPECT_EQ(host_.queries,
+              std::vector<std::string>{" Select FCurrencyID,FName from t_Currency Where FCurrencyID>0 "});
+}
+
+TEST_F(AnalysisPanelTest, CurrencyListStaysEmptyWhenTheCurrenciesCannotBeRead) {
+    host_.rsBySql = [](std::string_view) -> ado::RecordsetPtr {
+        throw vb::Error(5, "QAVMReport.ClsReport:GetRsBySQL");
+    };
+    Panel().m_bSwitching = true;
+    Panel().SetAnalysisFilters(1);
+    EXPECT_EQ(Panel().cboDJ.ListCount(), 0);
+    EXPECT_EQ(Panel().cboDJ.ListIndex(), -1);
+    EXPECT_TRUE(Panel().cboDJ.Visible());
+}
+
+// Boundary dates and the first and last day of each period choice for a fixed today.
+struct PeriodCase {
+    const char* name;
+    int y, m, d;
+    std::vector<std::pair<std::string, std::string>> ranges;  // by list index
+};
+
+TEST_F(AnalysisPanelTest, PeriodChoicesFollowTheCalendar) {
+    const std::vector<PeriodCase> cases = {
+        {"a Monday",
+         2026,
+         3,
+         16,
+         {{"2026-03-15", "2026-03-15"},
+          {"2026-03-16", "2026-03-16"},
+          {"2026-03-17", "2026-03-17"},
+          {"2026-03-09", "2026-03-15"},
+          {"2026-03-16", "2026-03-16"},
+          {"2026-03-23", "2026-03-29"},
+          {"2026-02-01", "2026-02-28"},
+          {"2026-03-01", "2026-03-16"},
+          {"2026-04-01", "2026-04-30"},
+          {"2025-01-01", "2025-12-31"},
+          {"2026-01-01", "2026-03-16"},
+          {"1900-06-01", "2026-03-15"},
+          {"2026-03-17", "2099-12-31"}}},
+        {"a Sunday",
+         2026,
+         3,
+         22,
+         {{"2026-03-21", "2026-03-21"},
+          {"2026-03-22", "2026-03-22"},
+          {"2026-03-23", "2026-03-23"},
+          {"2026-03-09", "2026-03-15"},
+          {"2026-03-16", "2026-03-22"},
+          {"2026-03-23", "2026-03-29"},
+          {"2026-02-01", "2026-02-28"},
+          {"2026-03-01", "2026-03-22"},
+          {"2026-04-01", "2026-04-30"},
+          {"2025-01-01", "2025-12-31"},
+          {"2026-01-01", "2026-03-22"},
+          {"1900-06-01", "2026-03-21"},
+          {"2026-03-23", "2099-12-31"}}},
+        {"January 31 before a leap February",
+         2028,
+         1,
+         31,
+         {{"2028-01-30", "2028-01-30"},
+          {"2028-01-31", "2028-01-31"},
+          {"2028-02-01", "2028-02-01"},
+          {"2028-01-24", "2028-01-30"},
+          {"2028-01-31", "2028-01-31"},
+          {"2028-02-07", "2028-02-13"},
+          {"2027-12-01", "2027-12-31"},
+          {"2028-01-01", "2028-01-31"},
+          {"2028-02-01", "2028-02-29"},
+          {"2027-01-01", "2027-12-31"},
+          {"2028-01-01", "2028-01-31"},
+          {"1900-06-01", "2028-01-30"},
+          {"2028-02-01", "2099-12-31"}}},
+        {"December 31",
+         2026,
+         12,
+         31,
+         {{"2026-12-30", "2026-12-30"},
+          {"2026-12-31", "2026-12-31"},
+          {"2027-01-01", "2027-01-01"},
+          {"2026-12-21", "2026-12-27"},
+          {"2026-12-28", "2026-12-31"},
+          {"2027-01-04", "2027-01-10"},
+          {"2026-11-01", "2026-11-30"},
+          {"2026-12-01", "2026-12-31"},
+          {"2027-01-01", "2027-01-31"},
+          {"2025-01-01", "2025-12-31"},
+          {"2026-01-01", "2026-12-31"},
+          {"1900-06-01", "2026-12-30"},
+          {"2027-01-01", "2099-12-31"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vb::FixedClock clock(vb::Date(vb::DateSerial(c.y, c.m, c.d).serial + 0.6));  // in the afternoon
+        Panel().ComputePeriodDates();
+        for (int i = 0; i < 13; ++i) {
+            SCOPED_TRACE(analysis::kPeriodChoices[static_cast<size_t>(i)]);
+            EXPECT_EQ(Panel().PeriodRange(i), c.ranges[static_cast<size_t>(i)]);
+        }
+        EXPECT_EQ(Panel().PeriodRange(-1), std::nullopt);
+        EXPECT_EQ(Panel().PeriodRange(13), std::nullopt);
+    }
+}
+
+TEST_F(AnalysisPanelTest, BooksStartOnTheInventoryStartPeriodOrToday) {
+    vb::FixedClock clock(vb::DateSerial(2026, 3, 16));
+    StartBooks(2026, 2);
+    EXPECT_EQ(Panel().GetSystemStartDate(), "2026-03-16");
+    Main().Execute(
+        "insert into t_PeriodDate (FYear, FPeriod, FStartDate, FEndDate) values "
+        "(2026, 1, '2026-01-01', '2026-01-31'), (2026, 2, '2026-02-01', '2026-02-28')");
+    EXPECT_EQ(Panel().GetSystemStartDate(), "2026-02-01");
+    EXPECT_EQ(appConnectionSql_.back(),
+              "select FStartDate,FEndDate from t_PeriodDate where FYear=2026  and FPeriod=2");
+    EXPECT_EQ(profile_->CallsTo("GetProfile").front().args,
+              (std::vector<vb::Variant>{startuptest::kPropsString, "IC", "StartPeriod"}));
+}
+
+TEST_F(AnalysisPanelTest, StartPeriodThatIsNoNumberReachesTheCaller) {
+    profile_->Runs("GetProfile", [](com::Args&) { return vb::Variant("1; drop table t_PeriodDate"); });
+    EXPECT_EQ(qavtest::ErrorOf([&] { Panel().GetSystemStartDate(); }).Number(), vb::ErrNum::TypeMismatch);
+    EXPECT_TRUE(appConnectionSql_.empty());
+}
+
+TEST_F(AnalysisPanelTest, TabSwitchRunsItsAnalysisOnceAndResetsTheConditions) {
+    AnalysisPanel& p = Panel();
+    p.lblWork_Click(4);
+    EXPECT_EQ(rpt112_.Created(), 1);  // the grouping list's own change notice did not run it again
+    p.cboDX.SetListIndex(1);          // the user's choice runs it at once
+    EXPECT_EQ(rpt112_.Created(), 2);
+    EXPECT_EQ(FilterOf(rpt112_)->Get("AType"), vb::Integer(2));
+    p.lblWork_Click(4);  // the same tab again: defaults back, run again
+    EXPECT_EQ(p.cboDX.ListIndex(), 0);
+    EXPECT_EQ(rpt112_.Created(), 3);
+    EXPECT_FALSE(p.m_bSwitching);
+    EXPECT_EQ(p.lblWork[4].MousePointer(), forms::vbCustom);
+    EXPECT_EQ(p.picWork[4].BackColor(), win32::RGB(255, 255, 255));
+
+    p.lblWork_Click(3);  // order execution: purchase orders first, then sales orders
+    EXPECT_EQ(rpt119_.Created(), 1);
+    EXPECT_EQ(rpt138_.Created(), 1);
+    EXPECT_EQ(p.m_iCurAnalysis, 3);
+    EXPECT_TRUE(p.fpSpread.Visible());
+    EXPECT_FALSE(p.MSChart.Visible());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(AnalysisPanelTest, QueryButtonReleasesTheCaptureAndRunsTheSelectedAnalysisAgain) {
+    AnalysisPanel& p = Panel();
+    p.lblWork_Click(0);
+    ASSERT_EQ(rpt2167_.Created(), 1);
+    p.imgSearch_Click();
+    EXPECT_EQ(host_.released, 1);
+    EXPECT_EQ(rpt2167_.Created(), 2);
+    EXPECT_EQ(dashboard_->MousePointer(), forms::vbDefault);
+}
+
+TEST_F(AnalysisPanelTest, FailingSwitchShowsTheErrorAndLeavesThePanelUsable) {
+    // An index beyond the tabs fails on its caption; the switch ends with the error in a box.
+    forms::Script().Answer(forms::vbOK);
+    Panel().lblWork_Click(7);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].icon, forms::vbCritical);
+    EXPECT_EQ(Boxes()[0].title, "翎川提示");
+    EXPECT_FALSE(Panel().m_bSwitching);
+    Panel().lblWork_Click(4);
+    EXPECT_EQ(rpt112_.Created(), 1);
+}
+
+TEST_F(AnalysisPanelTest, DoubleClickZoomsThePanelOverTheDashboardAndBack) {
+    AnalysisPanel& p = Panel();
+    p.lblWork_Click(3);
+    p.fpSpread.DoubleClickCell(1, 1);
+    EXPECT_TRUE(p.m_bZoomed);
+    EXPECT_EQ(dashboard_->picFx.Left(), 0);
+    EXPECT_EQ(dashboard_->picFx.Top(), 0);
+    EXPECT_EQ(dashboard_->picFx.Width(), dashboard_->picBack.ScaleWidth());
+    EXPECT_EQ(dashboard_->picFx.Height(), dashboard_->picBack.ScaleHeight());
+    EXPECT_EQ(dashboard_->picBack.Children().back(), &dashboard_->picFx);
+    EXPECT_EQ(p.MSChart.ToolTipText(), "双击缩小");
+    p.picNopic.OnDblClick();
+    EXPECT_FALSE(p.m_bZoomed);
+    EXPECT_EQ(host_.restored, 1);
+    EXPECT_EQ(p.MSChart.ToolTipText(), "双击放大");
+    p.MSChart.OnDblClick();
+    EXPECT_TRUE(p.m_bZoomed);
 }
 
 }  // namespace
