@@ -125,8 +125,8 @@ struct Composer {
         }
         if (auto* t = dynamic_cast<TextBox*>(&e)) {
             out.FrameRect(all, Sys(win32::COLOR_BTNSHADOW));
-            Text(out, RECT{3, 0, r.width() - 3, r.height()}, t->Text(), Colour(e.foreColor_), t->Alignment(),
-                 false, true);
+            Text(out, RECT{3, 0, r.width() - 3, r.height()}, t->DisplayText(), Colour(e.foreColor_),
+                 t->Alignment(), false, true);
             return out;
         }
         if (auto* c = dynamic_cast<ComboBox*>(&e)) {

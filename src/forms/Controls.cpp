@@ -8,6 +8,7 @@
 #include "forms/TextMetrics.h"
 #include "runtime/Clock.h"
 #include "runtime/Error.h"
+#include "runtime/Strings.h"
 #include "win32/Gdi.h"
 #include "win32/System.h"
 
@@ -243,6 +244,21 @@ void TextBox::SetText(std::string text) {
     text_ = std::move(text);
     Changed("Text");
     if (OnChange) OnChange();
+}
+
+void TextBox::SetPasswordChar(std::string c) {
+    // Only the first character counts, as in the original's property.
+    c = vb::Left(c, 1);
+    if (c == passwordChar_) return;
+    passwordChar_ = std::move(c);
+    Changed("PasswordChar");
+}
+
+std::string TextBox::DisplayText() const {
+    if (passwordChar_.empty()) return text_;
+    std::string shown;
+    for (int32_t i = vb::Len(text_); i > 0; --i) shown += passwordChar_;
+    return shown;
 }
 
 void TextBox::SetAlignment(int alignment) {

@@ -147,6 +147,11 @@ public:
     void SetAlignment(int alignment);
     bool Locked() const { return locked_; }
     void SetLocked(bool on) { locked_ = on; }
+    // A password box shows this character once for each character typed; empty shows the text itself.
+    const std::string& PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(std::string c);
+    // What the box shows: the text, or the password character repeated.
+    std::string DisplayText() const;
     void TypedChar(int keyAscii) override;
 
     std::function<void()> OnChange;
@@ -158,6 +163,7 @@ private:
     std::string text_;
     int alignment_ = vbLeftJustify;
     bool locked_ = false;
+    std::string passwordChar_;
 };
 
 class CommandButton : public Control {

@@ -311,6 +311,13 @@ TEST_F(FormsTest, StandardControlsRaiseTheirEvents) {
     lblNoData.SetCaption("No data");
     EXPECT_EQ(lblNoData.Width(), 7 * 6 * 15);
 
+    TextBox pwd;
+    pwd.SetContainer(f);
+    pwd.SetText("密码ab");
+    EXPECT_EQ(pwd.DisplayText(), "密码ab");
+    pwd.SetPasswordChar("*#");  // one character counts
+    EXPECT_EQ(pwd.DisplayText(), "****");
+
     vs.SetMax(5);
     vs.SetValue(3);
     vs.SetValue(3);

@@ -47,6 +47,7 @@ void frmLogin::Design() {
         top += 480;
     }
     cboAcct.SetStyle(2);
+    txtPassword.SetPasswordChar("*");
     cmdOK.SetName("cmdOK");
     cmdOK.SetCaption("确定");
     cmdOK.SetContainer(*this);

@@ -52,6 +52,7 @@ TEST_F(LoginComponentsTest, AWrongPasswordIsRefusedAndMayBeRetried) {
         EXPECT_EQ(f.cboAcct.ListCount(), 1);
         EXPECT_EQ(f.cboAcct.Text(), "001 - 演示账套");
         Type(f, "李秀兰", "wrong");
+        EXPECT_EQ(f.txtPassword.DisplayText(), "*****");  // never shown in the clear
         f.cmdOK.Click();
         ASSERT_TRUE(f.Visible());               // still asking
         EXPECT_EQ(f.txtPassword.Text(), "");    // the wrong password is gone
