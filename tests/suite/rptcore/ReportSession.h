@@ -11,6 +11,7 @@
 #include "../common/DemoAccountSet.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "com/Registry.h"
 #include "runtime/Clock.h"
 #include "runtime/Conversion.h"
 #include "suite/common/Session.h"
@@ -64,6 +65,23 @@ inline std::vector<double> Column(ado::Recordset& rs, const char* field) {
         out.push_back(vb::IsNull(v) ? 0.0 : vb::CDbl(v));
     }
     return out;
+}
+// The report component protocol as the console runs it: RptID and ExtFirter, Filter, GetReportData, rs.
+inline ado::RecordsetPtr RunReport(com::Registry& registry, const char* progId, int16_t id,
+                                   const com::Object& filter) {
+    com::Object rpt = registry.Create(progId);
+    rpt.put("RptID", vb::Integer(id));
+    rpt.put("ExtFirter", vb::Integer(id));
+    rpt.putRef("Filter", filter);
+    rpt.call("GetReportData");
+    return ado::AsRecordset(rpt.get("rs"));
+}
+// The value of a field in the total row (the only record the marker filter lets through).
+inline double Total(ado::Recordset& rs, const char* field, const char* marker = "Fsumsort=101") {
+    rs.Filter(marker);
+    double v = rs.RecordCount() == 1 ? vb::CDbl(rs.Fields()[field].Value()) : -1e300;
+    rs.Filter("");
+    return v;
 }
 inline double Sum(const std::vector<double>& values) {
     double s = 0;

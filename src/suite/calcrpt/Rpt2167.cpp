@@ -1,0 +1,105 @@
+// The sales gross-profit report.
+#include "suite/calcrpt/Rpt2167.h"
+
+#include "runtime/Conversion.h"
+
+namespace suite::calcrpt {
+namespace {
+
+// What a grouping joins and shows: the group's table, the line column naming it, and its FPropNN column.
+struct Grouping {
+    const char* table;
+    const char* lineColumn;
+    const char* propColumn;
+};
+
+Grouping GroupingOf(int32_t itemClass) {
+    switch (itemClass) {
+        case 1:
+            return {"t_Customer", "FCustID", "FProp01Name"};
+        case 7:
+            return {"t_Department", "FDeptID", "FProp07Name"};
+        case 8:
+            return {"t_Emp", "FEmpID", "FProp08Name"};
+        default:
+            return {"t_ICItem", "FItemID", nullptr};
+    }
+}
+
+}  // namespace
+
+Rpt2167::Rpt2167() : ReportComponent("Rpt2167", 2167, "销售毛利润表") {}
+
+ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filter) {
+    const rpt::Period month = rpt::MonthToDate();
+    const bool invoices = filter.Number("FilterOption", 2) == 1;
+    int32_t itemClass = 0;
+    if (com::Object sumField = filter.Object("SumField"))
+        itemClass = rpt::Filter(sumField).Number("FItemClassID", 0);
+    const Grouping g = GroupingOf(itemClass);
+
+    rpt::Conditions where;
+    where.Add("h.FCancellation = 0");
+    if (!invoices) where.Add("h.FTranType = 21");
+    where.Range("h.FDate", filter.Date("BeginDate", month.begin), filter.Date("EndDate", month.end));
+    where.Range("i.FNumber", filter.Text("BItemNumber"), filter.Text("EItemNumber"));
+    where.Range("c.FNumber", filter.Text("BCustNumber"), filter.Text("ECustNumber"));
+
+    // One row per sold line: its group and its quantity, sales and cost.
+    const std::string lines =
+        std::string("(SELECT e.FItemID, h.FCustID, h.FDeptID, h.FEmpID, e.FQty, ") +
+        (invoices
+             ? "e.FAmount AS FIncome, e.FCost AS FCost FROM ICSale h JOIN ICSaleEntry e"
+             : "e.FSaleAmount AS FIncome, e.FAmount AS FCost FROM ICStockBill h JOIN ICStockBillEntry e") +
+        " ON e.FInterID = h.FInterID LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID"
+        " LEFT JOIN t_Customer c ON c.FItemID = h.FCustID WHERE 1 = 1" +
+        where.And() + ") l";
+    const std::string figures =
+        "COALESCE(SUM(l.FQty), 0) AS FQty, COALESCE(ROUND(SUM(l.FIncome), 2), 0) AS FAmount, "
+        "COALESCE(ROUND(SUM(l.FCost), 2), 0) AS FCost, COALESCE(ROUND(SUM(l.FIncome - l.FCost), 2), 0) AS "
+        "FProfit, "
+        "CASE WHEN COALESCE(SUM(l.FIncome), 0) = 0 THEN 0 "
+        "ELSE ROUND(SUM(l.FIncome - l.FCost) * 100 / SUM(l.FIncome), 2) END AS FProfitRate";
+    auto prop = [&](const char* column) {
+        return std::string(g.propColumn && std::string(g.propColumn) == column ? "COALESCE(gr.FName, '')"
+                                                                               : "''") +
+               " AS " + column;
+    };
+    const std::string sql =
+        "SELECT 0 AS FSumSort, COALESCE(gr.FNumber, '') AS FNumber, COALESCE(gr.FName, '') AS FName, " +
+        std::string(g.propColumn ? "''" : "COALESCE(gr.FModel, '')") + " AS fmodel, " + prop("FProp01Name") +
+        ", " + prop("FProp07Name") + ", " + prop("FProp08Name") + ", " + figures + " FROM " + lines +
+        " LEFT JOIN " + g.table + " gr ON gr.FItemID = l." + g.lineColumn + " GROUP BY l." + g.lineColumn +
+        " UNION ALL SELECT 101, '', '合计', '', '', '', '', " + figures + " FROM " + lines +
+        " ORDER BY FSumSort, " +
+        rpt::OrderBy(filter.Text("Orderby"),
+                     {"FProfit", "FAmount", "FCost", "FQty", "FProfitRate", "FNumber", "FName"},
+                     "FProfit DESC");
+    auto rs = db.Execute(sql, [&] {
+        std::vector<vb::Variant> v = where.Values();
+        v.insert(v.end(), where.Values().begin(), where.Values().end());
+        return v;
+    }());
+    return rs;
+}
+
+void Rpt2167::DefaultFilter(zpl::Dictionary& filter, const rpt::Period& period) const {
+    filter.Put("OK", true);
+    filter.Put("BeginDate", period.begin);
+    filter.Put("EndDate", period.end);
+    filter.Put("FilterOption", vb::Integer(2));
+    filter.Put("SumField", rpt::MaterialSumField());
+    filter.Put("Orderby", " FProfit DESC ");
+}
+
+std::vector<rpt::ShownColumn> Rpt2167::Shown() const {
+    return {{"FNumber", "代码"},     {"FName", "名称", 24},       {"fmodel", "规格型号"},
+            {"FQty", "销售数量"},    {"FAmount", "销售收入"},     {"FCost", "销售成本"},
+            {"FProfit", "销售毛利"}, {"FProfitRate", "毛利率(%)"}};
+}
+
+void Register(com::Registry& registry) {
+    registry.Register<Rpt2167>("QAVCaculateRpt.Rpt2167");
+}
+
+}  // namespace suite::calcrpt

@@ -1,0 +1,147 @@
+// The stock reports, set-based on the stock balances and the stock bills.
+#include "suite/stockrpt/StockReports.h"
+
+namespace suite::stockrpt {
+namespace {
+
+constexpr int kVirtualStock = 503;
+
+// The rows of a report from a CTE "r" of detail rows, with its total row after them.
+ado::RecordsetPtr WithTotal(ado::Connection& db, const std::string& detail, const std::string& total,
+                            const std::string& order, const std::vector<vb::Variant>& values) {
+    return db.Execute("WITH r AS (" + detail + ") SELECT * FROM r UNION ALL " + total +
+                          " FROM r ORDER BY FSumSort, " + order,
+                      values);
+}
+
+}  // namespace
+
+Rpt112::Rpt112() : ReportComponent("Rpt112", 112, "超储/短缺库存分析表") {}
+
+ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter) {
+    const int32_t type = filter.Number("AType", 1);
+    if (type != 1 && type != 2)
+        throw vb::Error(vb::ErrNum::InvalidProcedureCall, "QAVStockRpt.Rpt112",
+                        "分析类型 AType 只能是 1 (超储) 或 2 (短缺)");
+    const bool over = type == 1;
+
+    // The warehouse conditions stand inside the balance sum, the material conditions after it.
+    rpt::Conditions where;
+    where.Range("st.FNumber", filter.Text("BStockNumber"), filter.Text("EStockNumber"));
+    if (filter.Number("ShowVirtual", 1) == 0)
+        where.Add("COALESCE(st.FTypeID, 500) <> " + std::to_string(kVirtualStock));
+    rpt::Conditions item;
+    if (filter.Number("ShowDisableItem", 0) != 1) item.Add("i.FDeleted = 0");
+    item.Range("i.FNumber", filter.Text("BItemNumber"), filter.Text("EItemNumber"));
+    item.Add(over ? "i.FHighLimit > 0 AND COALESCE(s.q, 0) > i.FHighLimit"
+                  : "COALESCE(s.q, 0) < i.FLowLimit");
+
+    const std::string detail =
+        "SELECT 0 AS FSumSort, i.FNumber AS FNumber, i.FName AS FName, i.FModel AS fmodel, COALESCE(u.FName, "
+        "'') AS "
+        "FBUUnitName, COALESCE(s.q, 0) AS FBUQty, i.FHighLimit AS FHighLimit, i.FLowLimit AS FLowLimit, "
+        "i.FSecInv AS FSecInv, COALESCE(s.q, 0) - " +
+        std::string(over ? "i.FHighLimit" : "i.FLowLimit") +
+        " AS FBUUnitDiff FROM t_ICItem i LEFT JOIN (SELECT b.FItemID, SUM(b.FQty) AS q FROM (SELECT FItemID, "
+        "FStockID, FQty FROM ICInventory UNION ALL SELECT FItemID, FStockID, FQty FROM POInventory) b "
+        "LEFT JOIN t_Stock st ON st.FItemID = b.FStockID WHERE 1 = 1" +
+        where.And() +
+        " GROUP BY b.FItemID) s ON s.FItemID = i.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
+        "i.FUnitID "
+        "WHERE 1 = 1" +
+        item.And();
+    const std::string total =
+        "SELECT 101, '', '合计', '', '', COALESCE(SUM(FBUQty), 0), 0, 0, 0, COALESCE(SUM(FBUUnitDiff), 0)";
+    return WithTotal(db, detail, total,
+                     rpt::OrderBy(filter.Text("Orderby"), {"FBUUnitDiff", "FBUQty", "FNumber", "FName"},
+                                  over ? "FBUUnitDiff DESC" : "FBUUnitDiff ASC"),
+                     [&] {
+                         std::vector<vb::Variant> v = where.Values();
+                         v.insert(v.end(), item.Values().begin(), item.Values().end());
+                         return v;
+                     }());
+}
+
+void Rpt112::DefaultFilter(zpl::Dictionary& filter, const rpt::Period&) const {
+    filter.Put("OK", true);
+    filter.Put("AType", vb::Integer(1));
+    filter.Put("ShowDisableItem", vb::Integer(0));
+    filter.Put("Orderby", " FBUUnitDiff DESC ");
+    filter.Put("ShowVirtual", vb::Integer(1));
+}
+
+std::vector<rpt::ShownColumn> Rpt112::Shown() const {
+    return {{"FNumber", "物料代码"},    {"FName", "物料名称", 20},  {"fmodel", "规格型号"},
+            {"FBUUnitName", "单位", 6}, {"FBUQty", "库存数量"},     {"FHighLimit", "最高库存"},
+            {"FLowLimit", "最低库存"},  {"FBUUnitDiff", "差异数量"}};
+}
+
+Rpt171::Rpt171() : ReportComponent("Rpt171", 171, "库存出入库日报表") {}
+
+ado::RecordsetPtr Rpt171::Compute(ado::Connection& db, const rpt::Filter& filter) {
+    const rpt::Period month = rpt::MonthToDate();
+    rpt::Conditions where;
+    where.Add("h.FCancellation = 0");
+    where.Range("h.FDate", filter.Date("BDate", month.begin), filter.Date("EDate", month.end));
+    where.Range("i.FNumber", filter.Text("BItemNumber"), filter.Text("EItemNumber"));
+    where.Range("st.FNumber", filter.Text("BStockNumber"), filter.Text("EStockNumber"));
+    if (filter.Number("ShowVirtual", 1) == 0)
+        where.Add("COALESCE(st.FTypeID, 500) <> " + std::to_string(kVirtualStock));
+
+    struct Figure {
+        const char* name;
+        const char* tranTypes;
+        const char* value;
+    };
+    const Figure figures[] = {
+        {"FCurDayInQtyBuy", "1", "e.FQty"},       {"FCurDayInAmountBuy", "1", "e.FAmount"},
+        {"FCurDayInQtySum", "1, 10", "e.FQty"},   {"FCurDayInAmountSum", "1, 10", "e.FAmount"},
+        {"FCurDayOutQtySale", "21", "e.FQty"},    {"FCurDayOutAmountSale", "21", "e.FAmount"},
+        {"FCurDayOutQtySum", "21, 29", "e.FQty"}, {"FCurDayOutAmountSum", "21, 29", "e.FAmount"},
+    };
+    std::string detail =
+        "SELECT 0 AS FSumSort, COALESCE(i.FNumber, '') AS FItemNumber, COALESCE(i.FName, '') AS FName, "
+        "COALESCE(i.FModel, '') AS fmodel, COALESCE(u.FName, '') AS FUnitName";
+    std::string total = "SELECT 101, '', '合计', '', ''";
+    for (const Figure& f : figures) {
+        detail += std::string(", ROUND(SUM(CASE WHEN h.FTranType IN (") + f.tranTypes + ") THEN " + f.value +
+                  " ELSE 0 END), 2) AS " + f.name;
+        total += std::string(", COALESCE(ROUND(SUM(") + f.name + "), 2), 0)";
+    }
+    detail +=
+        " FROM ICStockBill h JOIN ICStockBillEntry e ON e.FInterID = h.FInterID"
+        " LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
+        "i.FUnitID"
+        " LEFT JOIN t_Stock st ON st.FItemID = e.FStockID WHERE 1 = 1" +
+        where.And() + " GROUP BY e.FItemID";
+    return WithTotal(db, detail, total, "FItemNumber", where.Values());
+}
+
+void Rpt171::DefaultFilter(zpl::Dictionary& filter, const rpt::Period& period) const {
+    filter.Put("OK", true);
+    filter.Put("BDate", period.end);
+    filter.Put("EDate", period.end);
+    filter.Put("ShowVirtual", vb::Integer(1));
+}
+
+std::vector<rpt::ShownColumn> Rpt171::Shown() const {
+    return {{"FItemNumber", "物料代码"},
+            {"FName", "物料名称", 20},
+            {"fmodel", "规格型号"},
+            {"FUnitName", "单位", 6},
+            {"FCurDayInQtyBuy", "外购入库数量"},
+            {"FCurDayInAmountBuy", "外购入库金额"},
+            {"FCurDayInQtySum", "入库合计数量"},
+            {"FCurDayInAmountSum", "入库合计金额"},
+            {"FCurDayOutQtySale", "销售出库数量"},
+            {"FCurDayOutAmountSale", "销售出库金额"},
+            {"FCurDayOutQtySum", "出库合计数量"},
+            {"FCurDayOutAmountSum", "出库合计金额"}};
+}
+
+void Register(com::Registry& registry) {
+    registry.Register<Rpt112>("QAVStockRpt.Rpt112");
+    registry.Register<Rpt171>("QAVStockRpt.Rpt171");
+}
+
+}  // namespace suite::stockrpt

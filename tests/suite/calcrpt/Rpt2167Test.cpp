@@ -1,0 +1,86 @@
+// The sales gross-profit report: profit from invoices or shipments, by material or by the dashboard's
+// groupings, largest profit first, and an ordering that never reaches the statement.
+#include "suite/calcrpt/Rpt2167.h"
+
+#include <algorithm>
+
+#include "../rptcore/ReportSession.h"
+
+namespace suite::calcrpt {
+namespace {
+
+class Rpt2167Test : public qavtest::ReportSession {
+protected:
+    void SetUp() override {
+        ReportSession::SetUp();
+        Register(registry);
+    }
+    ado::RecordsetPtr Run(int16_t filterOption, int16_t itemClass, const char* orderBy = " FProfit DESC ") {
+        auto f = zpl::Dictionary::New();
+        f->Put("OK", true);
+        f->Put("BeginDate", "2025-01-01");
+        f->Put("EndDate", "2025-06-18");
+        f->Put("BYear", vb::Integer(2006));
+        f->Put("GroupBy", vb::Integer(itemClass ? 1 : 0));
+        f->Put("FilterOption", vb::Integer(filterOption));
+        auto sum = zpl::Dictionary::New();
+        if (itemClass) sum->Put("FItemClassID", vb::Integer(itemClass));
+        sum->Put("FPropID", vb::Integer(0));
+        sum->Put("FSQLColumnName", "FName");
+        f->Put("SumField", sum);
+        f->Put("Orderby", orderBy);
+        return qavtest::RunReport(registry, "QAVCaculateRpt.Rpt2167", 2167, com::Object(f));
+    }
+    com::Registry registry;
+};
+
+TEST_F(Rpt2167Test, ProfitOfInvoicesOrShipmentsByEveryGrouping) {
+    const double invoiced = Number(
+        "SELECT SUM(e.FAmount - e.FCost) FROM ICSaleEntry e JOIN ICSale h ON h.FInterID = e.FInterID "
+        "WHERE h.FCancellation = 0 AND h.FDate BETWEEN '2025-01-01' AND '2025-06-18'");
+    const double shipped = Number(
+        "SELECT SUM(e.FSaleAmount - e.FAmount) FROM ICStockBillEntry e JOIN ICStockBill h ON h.FInterID = "
+        "e.FInterID WHERE h.FTranType = 21 AND h.FCancellation = 0 AND h.FDate BETWEEN '2025-01-01' AND "
+        "'2025-06-18'");
+    struct Case {
+        int16_t itemClass;
+        const char* nameColumn;
+    };
+    for (int16_t option : {1, 2})
+        for (const Case& c :
+             {Case{0, "FName"}, Case{1, "FProp01Name"}, Case{7, "FProp07Name"}, Case{8, "FProp08Name"}}) {
+            auto rs = Run(option, c.itemClass);
+            ASSERT_TRUE(rs);
+            EXPECT_NEAR(qavtest::Total(*rs, "FProfit"), option == 1 ? invoiced : shipped, 0.01)
+                << option << "/" << c.itemClass;
+            rs->Filter("Fsumsort<>101");
+            ASSERT_GT(rs->RecordCount(), 0);
+            auto profits = qavtest::Column(*rs, "FProfit");
+            EXPECT_TRUE(std::is_sorted(profits.rbegin(), profits.rend())) << option << "/" << c.itemClass;
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                EXPECT_NE(vb::CStr(rs->Fields()[c.nameColumn].Value()), "") << option << "/" << c.itemClass;
+        }
+}
+
+TEST_F(Rpt2167Test, OrderingIsOneOfItsColumnsOrTheDefault) {
+    auto byName = Run(1, 0, "FName ASC");
+    byName->Filter("Fsumsort<>101");
+    std::vector<std::string> names;
+    for (byName->MoveFirst(); !byName->Eof(); byName->MoveNext())
+        names.push_back(vb::CStr(byName->Fields()["FName"].Value()));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const char* hostile : {"FProfit; DROP TABLE ICSale", "(SELECT 1) DESC", "FNoSuchColumn"}) {
+        auto rs = Run(1, 0, hostile);
+        rs->Filter("Fsumsort<>101");
+        auto profits = qavtest::Column(*rs, "FProfit");
+        EXPECT_TRUE(std::is_sorted(profits.rbegin(), profits.rend())) << hostile;
+    }
+    EXPECT_GT(Number("SELECT COUNT(*) FROM ICSale"), 0);
+    // The total row comes last whatever the order.
+    auto rs = Run(1, 0, "FProfit ASC");
+    rs->MoveLast();
+    EXPECT_EQ(vb::CLng(rs->Fields()["FSumSort"].Value()), 101);
+}
+
+}  // namespace
+}  // namespace suite::calcrpt
