@@ -110,6 +110,12 @@ protected:
         report->Returns("rs", rs ? vb::Variant(rs) : vb::Variant(nullptr));
     }
 
+    // A report component that makes a fresh recordset for each run (the analyses close what they chart).
+    static void Returns(qavtest::FakeComponent& report, std::function<ado::RecordsetPtr()> make) {
+        report->Returns("GetReportData", vb::Variant());
+        report->Runs("rs", [make](com::Args&) { return vb::Variant(make()); });
+    }
+
     // The filter dictionary a report component was given last.
     static std::shared_ptr<zpl::Dictionary> FilterOf(qavtest::FakeComponent& report) {
         const auto puts = report->CallsTo("Filter");

@@ -18,7 +18,7 @@ protected:
     // Every analysis component answers with an empty result, so that each tab runs to its end.
     AnalysisPanelTest() {
         StartBooks(2020, 1);
-        for (auto* report : {&rpt2167_, &rpt112_, &rpt119_, &rpt138_}) Returns(*report, nullptr);
+        for (auto* report : {&rpt2167_, &rpt112_, &rpt119_, &rpt138_}) Returns(*report, ado::RecordsetPtr());
     }
 
     qavtest::FakeComponent rpt2167_{"QAVCaculateRpt.Rpt2167"};
