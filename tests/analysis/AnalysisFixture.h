@@ -107,7 +107,7 @@ protected:
     // A report component that returns the recordset (or Nothing) from GetReportData's rs.
     static void Returns(qavtest::FakeComponent& report, const ado::RecordsetPtr& rs) {
         report->Returns("GetReportData", vb::Variant());
-        report->Returns("rs", rs ? vb::Variant(rs) : vb::Variant(nullptr));
+        report->Runs("rs", [rs](com::Args&) { return rs ? vb::Variant(rs) : vb::Variant(nullptr); });
     }
 
     // A report component that makes a fresh recordset for each run (the analyses close what they chart).
