@@ -126,6 +126,23 @@ std::vector<StatementDef> Definitions() {
     };
 }
 
+StatementDef CashFlowDefinition() {
+    // Cash at the beginning of a column's window: before BDate for the period, before January 1 for the year.
+    auto opening = [](Window w) { return Cash(nullptr, std::string(w.from) == "b" ? kBegin : kYearStart); };
+    return {6,
+            "CashFlow",
+            "现金流量表",
+            {"本年累计", kYear},
+            {"本期金额", kPeriod},
+            {{"销售商品、提供劳务收到的现金", [](Window w) { return Settled(1, nullptr, w); }},
+             {"购买商品、接受劳务支付的现金", [](Window w) { return Settled(0, nullptr, w); }},
+             {"经营活动产生的现金流量净额", [](Window w) { return Cash(nullptr, w); }},
+             {"现金及现金等价物净增加额", [](Window w) { return Cash(nullptr, w); }},
+             {"加：期初现金及现金等价物余额", opening},
+             {"期末现金及现金等价物余额",
+              [opening](Window w) { return "(" + opening(w) + " + " + Cash(nullptr, w) + ")"; }}}};
+}
+
 Statement::Statement(StatementDef def)
     : ReportComponent(def.className, def.id, def.title), def_(std::move(def)) {}
 

@@ -59,6 +59,9 @@ private:
 
 // The five statements.
 std::vector<StatementDef> Definitions();
+// The cash-flow statement (opened as a business function, not from the catalogue): receipts and payments of
+// the period and of the year, with the cash at their beginning and end.
+StatementDef CashFlowDefinition();
 
 // Registers the five ProgIDs.
 void Register(com::Registry& registry = com::Registry::Process());

@@ -42,6 +42,7 @@ std::shared_ptr<frmReport> ReportComponent::LoadAppFunc(const com::Object& param
     if (params) {
         std::string name = vb::CStr(params.item("FFuncName"));
         if (!name.empty()) title = name;
+        TakeParams(params);
     }
     auto filter = zpl::Dictionary::New();
     DefaultFilter(*filter, MonthToDate());

@@ -38,6 +38,8 @@ protected:
     virtual void DefaultFilter(zpl::Dictionary& filter, const Period& period) const = 0;
     // The fields its window shows.
     virtual std::vector<ShownColumn> Shown() const = 0;
+    // The report entry's parameters (FClassParam and the rest), before DefaultFilter; most reports need none.
+    virtual void TakeParams(const com::Object& /*params*/) {}
 
 private:
     std::string className_;

@@ -12,17 +12,11 @@
 namespace suite::purchaserpt {
 namespace {
 
-class Rpt119Test : public qavtest::ReportSession {
+class Rpt119Test : public qavtest::WindowSession {
 protected:
     void SetUp() override {
-        ReportSession::SetUp();
+        WindowSession::SetUp();
         Register(registry);
-        forms::ResetRuntime();
-    }
-    void TearDown() override {
-        rpt::CloseReportWindows();
-        forms::ResetRuntime();
-        ReportSession::TearDown();
     }
     static std::shared_ptr<zpl::Dictionary> Filter(const char* begin, const char* end) {
         auto f = zpl::Dictionary::New();

@@ -12,10 +12,13 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "com/Registry.h"
+#include "forms/Interaction.h"
+#include "forms/Runtime.h"
 #include "runtime/Clock.h"
 #include "runtime/Conversion.h"
 #include "suite/common/Session.h"
 #include "suite/propsmgr/ShareProps.h"
+#include "suite/rptcore/ReportWindow.h"
 #include "win32/System.h"
 
 namespace qavtest {
@@ -55,6 +58,22 @@ protected:
 
 private:
     static inline DemoAccountSet* demo_ = nullptr;
+};
+
+// The same session with a fresh forms runtime, for components that open windows and ask the user; report
+// windows left open are closed and unanswered boxes fail the test.
+class WindowSession : public ReportSession {
+protected:
+    void SetUp() override {
+        ReportSession::SetUp();
+        forms::ResetRuntime();
+    }
+    void TearDown() override {
+        suite::rpt::CloseReportWindows();
+        for (const auto& failure : forms::Script().Failures()) ADD_FAILURE() << failure;
+        forms::ResetRuntime();
+        ReportSession::TearDown();
+    }
 };
 
 // The values of a field over the records the recordset's filter lets through, as doubles.

@@ -12,17 +12,11 @@ namespace {
 
 using forms::Script;
 
-class ReportImport : public qavtest::ReportSession {
+class ReportImport : public qavtest::WindowSession {
 protected:
     void SetUp() override {
-        ReportSession::SetUp();
-        forms::ResetRuntime();
+        WindowSession::SetUp();
         Register(registry);
-    }
-    void TearDown() override {
-        for (const auto& failure : Script().Failures()) ADD_FAILURE() << failure;
-        forms::ResetRuntime();
-        ReportSession::TearDown();
     }
     std::string WriteFile(const char* name, const std::string& text) {
         auto path = folder / name;
