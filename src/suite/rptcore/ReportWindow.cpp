@@ -8,9 +8,11 @@
 namespace suite::rpt {
 namespace {
 
+// Kept for the whole process and never destroyed: a window still open when the program ends must not be torn
+// down after the forms runtime it belongs to.
 std::vector<std::shared_ptr<frmReport>>& Windows() {
-    static std::vector<std::shared_ptr<frmReport>> windows;
-    return windows;
+    static auto* windows = new std::vector<std::shared_ptr<frmReport>>();
+    return *windows;
 }
 
 // Windows the user closed are let go when the next one opens (never from inside their own Unload).
