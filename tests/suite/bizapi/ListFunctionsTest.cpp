@@ -51,6 +51,10 @@ protected:
         });
     }
     ~ListFunctionsTest() override {
+        // The console's proxy holds its event sink weakly; this scripted one holds it (and its record of
+        // calls holds it too), so the controls are let go here.
+        proxy_->Returns("EventSink", vb::Variant());
+        proxy_->ClearCalls();
         suite::propsmgr::PropertyTable::Process().Reset();
         win32::ResetSystemFacts();
     }
