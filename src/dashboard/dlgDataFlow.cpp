@@ -66,7 +66,11 @@ void dlgDataFlow::Form_Activate() {
 }
 
 void dlgDataFlow::BuildContent() {
-    m_bBuilding = true;
+    struct Building {
+        bool& flag;
+        explicit Building(bool& f) : flag(f) { flag = true; }
+        ~Building() { flag = false; }
+    } building(m_bBuilding);
     ShowStatementLinks();
     ArrangeLeftPanel();
     InitReportPanel();
@@ -77,7 +81,6 @@ void dlgDataFlow::BuildContent() {
     startup::Process().g_bDashboardReady = true;
     picBack.SetVisible(true);
     m_bFirstActivate = false;
-    m_bBuilding = false;
 }
 
 void dlgDataFlow::Form_Deactivate() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "dashboard/frmReportSet.h"
 #include "forms/Runtime.h"
 #include "suite/zpl/Dictionary.h"
 
@@ -208,6 +209,57 @@ TEST_F(Links, HoverMakesOneLinkOfBothColumnsHot) {
     EXPECT_FALSE(dash.lblLeft[2].Font().Underline);
     EXPECT_EQ(dash.lblLeft[2].ForeColor(), win32::RGB(19, 35, 122));
     EXPECT_TRUE(dash.lblBottom[1].Font().Underline);
+}
+
+TEST_F(Links, AnImportOrASavedReportChoiceLogsInAgainAndShowsAFreshDashboard) {
+    qavtest::FakeComponent import("QavBXReportInOrOut.clsMain");
+    qavtest::FakeComponent login("QAVMIRDLogin.clsLogin");
+    login->Returns("Login", 0);
+    import->Returns("Import", vb::Variant()).Returns("HasChanged", false);
+    StartMain();
+    dlgDataFlow* first = &Dash();
+    first->imgImport_Click();
+    EXPECT_EQ(import->ValueOf("Version"), vb::Variant(3));
+    ASSERT_EQ(import->CallsTo("Import").size(), 1u);
+    EXPECT_EQ(import->CallsTo("Import")[0].args[0], vb::Variant(PropsString()));
+    EXPECT_EQ(import->CallsTo("Import")[0].args[1], vb::Variant(modFunction::GetAppPath()));
+    EXPECT_EQ(&Dash(), first) << "nothing imported: no re-login";
+
+    import->Returns("HasChanged", true);
+    first->imgImport_Click();
+    dlgDataFlow* second = &Dash();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->IsLoaded());
+    EXPECT_TRUE(startup::Process().g_bDashboardReady);
+
+    // The report settings: one row moved and saved.
+    Script().OnModal("frmReportSet", [](forms::Form& f) {
+        auto& dlg = dynamic_cast<frmReportSet&>(f);
+        dlg.cmdAdd.Click();
+        dlg.cmdOK.Click();
+        dlg.cmdExit.Click();
+    });
+    Script().Answer(forms::vbOK, "保存成功!");
+    second->SetReport();
+    EXPECT_NE(&Dash(), second);
+    EXPECT_EQ(ListCaptions().size(), 5u) << "the new dashboard lists the added entry";
+
+    import->Raises("Import", vb::Error(5, "clsMain", "导入失败"));
+    Script().Answer(forms::vbOK, "导入失败");
+    Dash().imgImport_Click();
+}
+
+TEST_F(Links, QueriesThroughTheReportDataComponentNameItInTheirErrors) {
+    StartMain();
+    auto rs = Dash().GetRsBySQL("select FCurrencyID from t_Currency");
+    ASSERT_TRUE(rs);
+    try {
+        Dash().GetRsBySQL("select * from t_NoSuchTable");
+        ADD_FAILURE();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Source(), "QAVMReport.ClsReport:GetRsBySQL");
+        EXPECT_NE(e.Number(), 0);
+    }
 }
 
 }  // namespace
