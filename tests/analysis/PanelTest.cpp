@@ -235,6 +235,18 @@ TEST_F(AnalysisPanelTest, QueryButtonReleasesTheCaptureAndRunsTheSelectedAnalysi
     EXPECT_EQ(dashboard_->MousePointer(), forms::vbDefault);
 }
 
+TEST_F(AnalysisPanelTest, ClickWaitingWhenAnAnalysisStartsIsHandledFirst) {
+    AnalysisPanel& p = Panel();
+    dashboard_->Show();
+    p.lblWork_Click(0);
+    const int grossProfitRuns = rpt2167_.Created();
+    forms::PostClick(p.lblWork[4]);
+    p.imgSearch_Click();  // lets the waiting click switch to tab 4 and run it, then goes on with its own
+    EXPECT_EQ(rpt112_.Created(), 1);
+    EXPECT_EQ(rpt2167_.Created(), grossProfitRuns + 1);
+    EXPECT_EQ(p.m_iCurAnalysis, 4);
+}
+
 TEST_F(AnalysisPanelTest, FailingSwitchShowsTheErrorAndLeavesThePanelUsable) {
     // An index beyond the tabs fails on its caption; the switch ends with the error in a box.
     forms::Script().Answer(forms::vbOK);
