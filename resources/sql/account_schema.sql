@@ -13,7 +13,8 @@
 --
 -- The account set's own settings are rows of t_SystemProfile (category, key):
 --   General  CompanyName, CompanyType, AcctNumber, AcctName, BaseCurrencyID, Address, Phone, TaxNumber
---   GL       AccountType, StartYear, StartPeriod, CurrentYear, CurrentPeriod
+--   GL       AccountType, StartYear, StartPeriod, CurrentYear, CurrentPeriod, OpeningCash (money in the bank
+--            the day before the books start; the documents move it from there)
 --   IC       StartYear, StartPeriod, CurrentYear, CurrentPeriod
 --   ARAP     StartYear, StartPeriod, Initialized (1 = opening balances entered), Closed (1 = opening closed)
 

@@ -1637,6 +1637,29 @@ Result Generator::Run() {
     return r;
 }
 
+// The money the company had in the bank when the books opened: a tenth more than the deepest it ever draws on
+// it, in whole ten thousands, so that its cash never goes below zero, as a real company's would not. Kept as
+// the setting GL OpeningCash (yuan, on the bank accounts, dated the day before the books start).
+void WriteOpeningCash(Database& db) {
+    auto days = db.Prepare(
+        "SELECT FDate, SUM(CASE WHEN FRP = 1 THEN FAmount ELSE -FAmount END) FROM t_RP_Bill GROUP BY FDate "
+        "ORDER BY FDate");
+    double running = 0, lowest = 0;
+    while (days.Step()) {
+        running += days.Double(1);
+        lowest = std::min(lowest, running);
+    }
+    const double opening = std::ceil((-lowest * 1.1 + 100000.0) / 10000.0) * 10000.0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", opening);
+    db.Prepare("INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FDescription) VALUES (?, ?, ?, ?)")
+        .Bind(1, "GL")
+        .Bind(2, "OpeningCash")
+        .Bind(3, text)
+        .Bind(4, "期初银行存款")
+        .Run();
+}
+
 }  // namespace
 
 std::optional<year_month_day> ParseDate(std::string_view text) {
@@ -1708,6 +1731,7 @@ Result Generate(const Options& options) {
         catalog::db::Transaction tx(db);
         db.Exec(AccountSchemaSql());
         result = Generator(options, db, today, start).Run();
+        WriteOpeningCash(db);
         db.Exec("PRAGMA analysis_limit=400; ANALYZE;");
         tx.Commit();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "runtime/Conversion.h"
 #include "runtime/DateTime.h"
 #include "runtime/Format.h"
+#include "suite/common/Session.h"
 
 namespace suite::glrpt {
 namespace {
@@ -19,8 +20,12 @@ std::string Settled(int rp, const char* accountFlag, Window w) {
         sql += std::string(" JOIN t_Account a ON a.FAccountID = b.FAccountID AND a.") + accountFlag + " = 1";
     return sql + " WHERE b.FRP = " + std::to_string(rp) + " AND " + In("b.FDate", w) + ")";
 }
+// The money at the end of a balance window holds the bank's opening money once the books have opened.
 std::string Cash(const char* accountFlag, Window w) {
-    return "(" + Settled(1, accountFlag, w) + " - " + Settled(0, accountFlag, w) + ")";
+    std::string opening;
+    if (std::string(w.from) == "zero" && (!accountFlag || std::string(accountFlag) == "FIsBank"))
+        opening = " + (CASE WHEN p." + std::string(w.to) + " >= p.od THEN p.oc ELSE 0 END)";
+    return "(" + Settled(1, accountFlag, w) + " - " + Settled(0, accountFlag, w) + opening + ")";
 }
 std::string Owed(int rp, Window w) {
     return "(SELECT COALESCE(SUM(t.FAmount - t.FSettleAmount), 0) FROM t_RP_Contact t WHERE t.FRP = " +
@@ -147,6 +152,13 @@ Statement::Statement(StatementDef def)
     : ReportComponent(def.className, def.id, def.title), def_(std::move(def)) {}
 
 ado::RecordsetPtr Statement::Compute(ado::Connection& db, const rpt::Filter& filter) {
+    // The bank's opening money stands on the day before the ledger's first period.
+    const double openingCash =
+        vb::Val(vb::Variant(common::ProfileValue(db, "GL", "OpeningCash").value_or("0")));
+    const auto startYear = vb::Val(vb::Variant(common::ProfileValue(db, "GL", "StartYear").value_or("1900")));
+    const auto startPeriod =
+        vb::Val(vb::Variant(common::ProfileValue(db, "GL", "StartPeriod").value_or("1")));
+    const vb::Date booksOpen = vb::DateSerial(static_cast<int>(startYear), static_cast<int>(startPeriod), 1);
     const rpt::Period month = rpt::MonthToDate();
     const std::string begin = filter.Date("BDate", month.begin);
     const std::string end = filter.Date("EDate", month.end);
@@ -156,16 +168,19 @@ ado::RecordsetPtr Statement::Compute(ado::Connection& db, const rpt::Filter& fil
     for (size_t i = 0; i < def_.lines.size(); ++i) {
         const auto& line = def_.lines[i];
         if (i) sql += " UNION ALL ";
-        sql +=
-            "SELECT 0 AS FSumSort, " + std::to_string(i + 1) + " AS FLine, ? AS FName, ROUND(" +
-            line.value(def_.first.window) + ", 2) AS FYearAmount, ROUND(" + line.value(def_.second.window) +
-            ", 2) AS FAmount FROM (SELECT '0000-01-01' AS zero, ? AS b, ? AS e, ? AS ys, ? AS yb, ? AS bb) p";
+        sql += "SELECT 0 AS FSumSort, " + std::to_string(i + 1) + " AS FLine, ? AS FName, ROUND(" +
+               line.value(def_.first.window) + ", 2) AS FYearAmount, ROUND(" +
+               line.value(def_.second.window) +
+               ", 2) AS FAmount FROM (SELECT '0000-01-01' AS zero, ? AS b, ? AS e, ? AS ys, ? AS yb, ? AS "
+               "bb, ? AS oc, ? "
+               "AS od) p";
     }
     std::vector<vb::Variant> values;
     for (const auto& line : def_.lines)
         for (const vb::Variant& v :
              {vb::Variant(line.name), vb::Variant(begin), vb::Variant(end), vb::Variant(Text(yearStart)),
-              vb::Variant(Text(vb::Date(yearStart.serial - 1))), vb::Variant(Text(vb::Date(b.serial - 1)))})
+              vb::Variant(Text(vb::Date(yearStart.serial - 1))), vb::Variant(Text(vb::Date(b.serial - 1))),
+              vb::Variant(openingCash), vb::Variant(Text(vb::Date(booksOpen.serial - 1)))})
             values.push_back(v);
     return db.Execute(sql + " ORDER BY FLine", values);
 }

@@ -4,7 +4,7 @@
 // The account sets hold no vouchers; every figure is derived from the business documents the same way the
 // ledger would post them: settlements move cash and bank, invoices and settlements the receivables and
 // payables, stock bills the stock at cost, sales invoices the revenue, its cost and output tax, purchase
-// invoices the input tax.
+// invoices the input tax. The bank's money before the first document is the setting GL OpeningCash.
 #pragma once
 
 #include <functional>
