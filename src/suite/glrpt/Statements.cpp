@@ -193,7 +193,7 @@ void Statement::DefaultFilter(zpl::Dictionary& filter, const rpt::Period& period
 
 std::vector<rpt::ShownColumn> Statement::Shown() const {
     return {{"FName", "项目", 24},
-            {"FLine", "行次", 6},
+            {"FLine", "行次", 6, true},
             {"FYearAmount", def_.first.caption},
             {"FAmount", def_.second.caption}};
 }

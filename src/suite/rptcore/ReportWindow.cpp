@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/Conversion.h"
+#include "runtime/Format.h"
 
 namespace suite::rpt {
 namespace {
@@ -44,7 +45,13 @@ frmReport::frmReport(const std::string& title, ado::Recordset& rows,
         ++row;
         for (size_t c = 0; c < columns.size(); ++c) {
             vb::Variant v = rows.Fields()[columns[c].field].Value();
-            if (!vb::IsNull(v)) fpReport.SetText(static_cast<int32_t>(c + 1), row, v);
+            if (vb::IsNull(v)) continue;
+            // Dates and numbered lines read as text; amounts keep the grid's number format.
+            if (v.is(vb::Variant::Kind::Date))
+                v = vb::Format(v, "yyyy-mm-dd");
+            else if (columns[c].text)
+                v = vb::CStr(v);
+            fpReport.SetText(static_cast<int32_t>(c + 1), row, v);
         }
     }
     if (row == 0) fpReport.SetMaxRows(0);

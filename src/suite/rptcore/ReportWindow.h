@@ -16,6 +16,7 @@ struct ShownColumn {
     std::string field;
     std::string caption;
     double width = 12;  // characters
+    bool text = false;  // shown as text (a line number), not as an amount
 };
 
 class frmReport final : public forms::Form {

@@ -34,6 +34,7 @@ TEST_F(CashFlow, RunFuncOpensTheStatementOfThisMonth) {
     auto& grid = windows.front()->fpReport;
     EXPECT_EQ(windows.front()->Caption(), "现金流量表");
     ASSERT_EQ(grid.MaxRows(), 6);
+    EXPECT_EQ(grid.GetText(2, 6), "6");  // line numbers read as such
     auto amount = [&](int row) { return vb::CDbl(vb::Variant(grid.GetText(4, row))); };
     const double received = Number(
         "SELECT SUM(FAmount) FROM t_RP_Bill WHERE FRP = 1 AND FDate BETWEEN '2025-06-01' AND '2025-06-18'");
