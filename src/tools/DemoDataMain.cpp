@@ -22,9 +22,10 @@ The set holds departments, employees, customers, suppliers, materials with units
 warehouses (one of them virtual), the currencies RMB, USD and HKD, the accounting periods, the report
 catalogue and users; and, from the start of the books to a few weeks past today, purchase and sales orders,
 purchase receipts, sales shipments, other receipts and issues, purchase and sales invoices, receipts and
-payments with the receivables and payables ledger. Stock balances equal receipts minus issues per material
-and warehouse, executed order quantities never exceed the ordered ones, and what partners owe equals the
-opening balance plus invoices minus receipts or payments. The same seed and dates give the same set.
+payments with the receivables and payables ledger, and the money in the bank when the books opened (enough
+that cash never goes below zero). Stock balances equal receipts minus issues per material and warehouse,
+executed order quantities never exceed the ordered ones, and what partners owe equals the opening balance
+plus invoices minus receipts or payments. The same seed and dates give the same set.
 
 Options:
   --documents N         about N documents (orders, stock bills, invoices, receipts, payments); at least 50.
