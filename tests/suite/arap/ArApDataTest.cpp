@@ -108,6 +108,25 @@ TEST_F(ArApData, OneCurrencyTakesOnlyItsOwnDocumentsInItsOwnAmounts) {
         0.005);
 }
 
+TEST_F(ArApData, BalanceNotZeroKeepsOnlyPartnersWhoStillOwe) {
+    // One supplier is paid off in the period.
+    console->Execute(
+        "INSERT INTO t_RP_Contact (FID, FRP, FType, FSupplyID, FDate, FSettleAmountFor, FSettleAmount) "
+        "SELECT (SELECT MAX(FID) + 1 FROM t_RP_Contact), 0, 2, FSupplyID, '2025-06-10', SUM(FAmountFor - "
+        "FSettleAmountFor), SUM(FAmount - FSettleAmount) FROM t_RP_Contact WHERE FRP = 0 GROUP BY FSupplyID "
+        "ORDER BY FSupplyID LIMIT 1");
+    auto all = Call("GetRpt132Data", Filter("2025-06-01", "2025-06-18", "0"));
+    auto f = Filter("2025-06-01", "2025-06-18", "0");
+    f->Put("BalanceNotZero", vb::Integer(1));
+    auto owing = Call("GetRpt132Data", f);
+    all->Filter("Fsumsort<>102");
+    owing->Filter("Fsumsort<>102");
+    auto remain = qavtest::Column(*owing, "FRemainAmountFor");
+    EXPECT_LT(owing->RecordCount(), all->RecordCount());
+    for (double r : remain) EXPECT_NE(r, 0);
+    EXPECT_NEAR(TotalOf(*owing, "FRemainAmount"), TotalOf(*all, "FRemainAmount"), 0.005);
+}
+
 TEST_F(ArApData, RefusesAFilterItCannotRead) {
     EXPECT_EQ(
         qavtest::ErrorOf([&] { Call("GetRpt131Data", Filter("2025-13-01", "2025-06-18", "0")); }).Number(),
