@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "forms/Form.h"
+#include "forms/Runtime.h"
 #include "shell/CacheWrapper.h"
 #include "shell/HVMainService.h"
 #include "shell/MDIMain.h"
@@ -68,6 +69,10 @@ void SetRefreshDialogFactory(RefreshDialogFactory factory) {
 }
 
 void Install() {
+    // The forms runtime is made before the shell's state, so that it is still there when the state (with the
+    // main window) goes at the end of the process.
+    forms::TheRuntime();
+    Shell();
     auto& process = startup::Process();
     process.mainWindow = std::make_shared<MainWindowShower>();
     process.cacheFactory = [](int32_t level) -> std::shared_ptr<ClientCacheService::CacheFacade> {
