@@ -32,6 +32,8 @@ ReportComponent::ReportComponent(std::string className, int16_t reportId, std::s
 }
 
 void ReportComponent::GetReportData() {
+    // A run that fails leaves no result behind, never the previous filter's.
+    rs_.reset();
     Filter filter(filter_);
     auto db = OpenSessionDatabase();
     rs_ = Compute(*db, filter);
