@@ -64,8 +64,12 @@ TEST_F(Rpt119Test, GetReportDataWantsAFilterAndALogin) {
     EXPECT_FALSE(ado::AsRecordset(report.get("rs")));
     EXPECT_EQ(qavtest::ErrorOf([&] { report.call("GetReportData"); }).Number(), vb::ErrNum::ObjectNotSet);
     report.putRef("Filter", com::Object(Filter("2025-06-18", "2025-06-18")));
+    report.call("GetReportData");
+    EXPECT_TRUE(ado::AsRecordset(report.get("rs")));
+    // A run that fails leaves no result from the earlier one.
     suite::propsmgr::PropertyTable::Process().Reset();
     EXPECT_EQ(qavtest::ErrorOf([&] { report.call("GetReportData"); }).Number(), rpt::kNoLogin);
+    EXPECT_FALSE(ado::AsRecordset(report.get("rs")));
 }
 
 TEST_F(Rpt119Test, AReportEntryOpensTheReportInAWindowOfItsOwn) {
