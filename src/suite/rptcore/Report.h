@@ -51,12 +51,6 @@ private:
     bool usedInMirdRpt_ = false;
 };
 
-// Registers a report class under its ProgID.
-template <class T>
-void RegisterReport(com::Registry& registry, std::string_view progId) {
-    registry.Register<T>(progId);
-}
-
 // The SumField dictionary reports take for their grouping: FPropID 0 and the material name.
 std::shared_ptr<zpl::Dictionary> MaterialSumField();
 
