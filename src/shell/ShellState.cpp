@@ -10,6 +10,9 @@
 #include "shell/MDIMain.h"
 #include "shell/clsMain.h"
 #include "startup/ProcessState.h"
+#include "suite/common/Common.h"
+#include "suite/zpl/ZPLGlobal.h"
+#include "win32/Window.h"
 
 namespace shell {
 
@@ -69,11 +72,14 @@ void SetRefreshDialogFactory(RefreshDialogFactory factory) {
 }
 
 void Install() {
-    // The forms runtime is made before the shell's state, so that it is still there when the state (with the
-    // main window) goes at the end of the process.
+    // What the main window uses when it goes at the end of the process is made before the shell's state, so
+    // that it is still there then (statics go in the reverse order of their making).
+    win32::Windows();
     forms::TheRuntime();
-    Shell();
     auto& process = startup::Process();
+    common::Process();
+    zpl::ZPLGlobal::Instance();
+    Shell();
     process.mainWindow = std::make_shared<MainWindowShower>();
     process.cacheFactory = [](int32_t level) -> std::shared_ptr<ClientCacheService::CacheFacade> {
         auto wrapper = com::New<CacheWrapper>();
