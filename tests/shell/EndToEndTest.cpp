@@ -73,7 +73,7 @@ TEST_F(EndToEndTest, AFunctionOpensInItsWindowAndSharesTheMainMenu) {
     // The list's own "Close" tool, relayed from the main menu, closes the window and its menus go.
     main.Bar->ClickTool(main.Bar->Bands().Item("mnuList")->Tools().Item("Close"));
     EXPECT_FALSE(window->IsLoaded());
-    forms::TheRuntime().Activate(*dashboards_.back());
+    EXPECT_EQ(main.ActiveForm(), dashboards_.back().get());
     EXPECT_FALSE(main.Bar->Bands().Find("mnuList"));
     EXPECT_EQ(main.sb->Panels().Item(1)->Text(), "就绪");
 }
