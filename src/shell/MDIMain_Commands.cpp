@@ -184,11 +184,12 @@ void MDIMain::SetToolBar(controls::ActiveBar* tb) {
         ~Unlock() { win32::LockWindowUpdate(0); }
     } unlock;
 
-    // What a previous child added goes first.
+    // What a previous child added goes first (before the lookups are built, or after they are released,
+    // nothing is known to be foreign).
     auto& bands = Bar->Bands();
-    for (int32_t b = bands.Count() - 1; b >= 0; --b) {
+    for (int32_t b = m_dictBands ? bands.Count() - 1 : -1; b >= 0; --b) {
         auto band = bands.Item(b);
-        if (!m_dictBands || !m_dictBands->Lookup(band->Name)) {
+        if (!m_dictBands->Lookup(band->Name)) {
             bands.Remove(b);
             continue;
         }
