@@ -173,17 +173,30 @@ TEST_F(SubWindowTest, ProxyMirrorsIntoTheWindowAndTheMainWindow) {
 
 TEST_F(SubWindowTest, ActivationOfAMinimisedWindowSendsFirstShowButNoActivate) {
     MDIMain& main = StartMain();
-    auto* w = Open("物料");
+    // The caller minimises the window before it is first shown.
+    class Minimiser final : public TestCaller {
+    public:
+        bool OnControlAdded(const com::Object& control, const com::Object& proxy) override {
+            auto* ext = dynamic_cast<forms::ControlExtender*>(control.ptr().get());
+            ext->ParentForm()->SetWindowState(forms::vbMinimized);
+            return TestCaller::OnControlAdded(control, proxy);
+        }
+    };
     CallFunc::ChangeSubID("gl");
-    // A window minimised behind the dashboard, then activated.
-    forms::TheRuntime().Activate(Dashboard());
-    notices_.clear();
-    w->SetWindowState(forms::vbMinimized);
-    w->SystemName = "ic";
-    forms::TheRuntime().Activate(*w);
-    EXPECT_EQ(main.ActiveForm(), w);
+    CallFunc::GetMainService()->ShowForm("ic", "Test.Control", "", false, "物料", true,
+                                         com::New<Minimiser>());
+    auto* w = dynamic_cast<frmSub*>(main.ActiveForm());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->WindowState(), forms::vbMinimized);
     EXPECT_EQ(SubID(), "ic");
-    EXPECT_EQ(notices_, (std::vector<std::string>{}));
+    EXPECT_EQ(notices_, (std::vector<std::string>{"FirstShow"}));
+
+    // Later activations of a window already shown send no second FirstShow.
+    forms::TheRuntime().Activate(Dashboard());
+    w->SetWindowState(forms::vbNormal);
+    notices_.clear();
+    forms::TheRuntime().Activate(*w);
+    EXPECT_EQ(notices_, (std::vector<std::string>{"Activate"}));
 }
 
 TEST_F(SubWindowTest, KeysGoToHelpTheVoucherEditorsAndTheToolbar) {
