@@ -43,6 +43,8 @@ public:
     void SetToolBar(controls::ActiveBar* tb);
     void ShowHelp();
     void TipHelp();
+    // The report import of the dashboard's "Import" tool: the import component in version 1, no re-login.
+    void ImportReports();
 
     // Re-login without closing, and the refresh of the ledger data and the status bar.
     void RefreshEnvironment(bool bReLogin);
@@ -73,7 +75,6 @@ private:
     void Bar_CancelAction(bool& ReturnBool);
     void ShowRefreshSetting();
     void ShowAbout();
-    void ImportReports();
     void OpenStoredFunction(const std::string& tagText, int32_t tagNumber);
     void ShowFavouritesSetting();
     void ShowDashboard();
