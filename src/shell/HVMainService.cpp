@@ -119,9 +119,9 @@ void HVMainService::DoCallFunc(const std::string& sProgID, const com::Object& dc
         biz.reset();
         comp.reset();
         modHVLogMsg::LogMsgEnd(hLog, modHVLogMsg::kSuccess);
-    } catch (const vb::Error& e) {
+    } catch (const std::exception& e) {
         comp.reset();
-        common::MessageService::Instance()->ReportError(e);
+        common::MessageService::Instance()->ReportError(shell::AsError(e));
         modHVLogMsg::LogMsgEnd(hLog, modHVLogMsg::kFailed);
     }
 }

@@ -113,8 +113,8 @@ void MDIMain::SetStatusBar() {
 
         SetModuleAndPeriod("", business, 2);
         panels.Item(5)->SetText(MMTS::GetLoginUserName());
-    } catch (const vb::Error& e) {
-        common::MessageService::Instance()->ReportError(e);
+    } catch (const std::exception& e) {
+        common::MessageService::Instance()->ReportError(shell::AsError(e));
     }
 }
 

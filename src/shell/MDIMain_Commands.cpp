@@ -110,7 +110,7 @@ void MDIMain::Bar_Click(const std::shared_ptr<controls::Tool>& Tool) {
             const bool own = m_dictToolIDs->Lookup(id) && vb::CStr(m_dictToolIDs->Item(id)) == name;
             if (!own && name != "MDIChild") RelayToolClick(Tool);
         }
-    } catch (const vb::Error&) {
+    } catch (const std::exception&) {
         // A command that fails ends quietly; what it did so far stays.
     }
 }

@@ -37,8 +37,8 @@ void MDIMain::RefreshEnvironment(bool bReLogin) {
         if (bReLogin && !MMTS::DoLogin(true, true)) common::SessionHook::Instance()->OnReloginFailed();
         RefreshSystem();
         ShowDashboard();
-    } catch (const vb::Error& e) {
-        common::MessageService::Instance()->ReportError(e);
+    } catch (const std::exception& e) {
+        common::MessageService::Instance()->ReportError(shell::AsError(e));
         common::SessionHook::Instance()->OnReloginFailed();
         Unload(forms::vbFormCode);
     }

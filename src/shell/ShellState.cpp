@@ -71,6 +71,11 @@ void SetRefreshDialogFactory(RefreshDialogFactory factory) {
     Shell().refreshDialogFactory = std::move(factory);
 }
 
+vb::Error AsError(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const vb::Error*>(&e)) return *error;
+    return vb::Error(vb::ErrNum::ObjectError, {}, e.what());
+}
+
 void Install() {
     // What the main window uses when it goes at the end of the process is made before the shell's state, so
     // that it is still there then (statics go in the reverse order of their making).

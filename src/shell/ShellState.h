@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
 #include "com/Object.h"
 #include "com/Registry.h"
+#include "runtime/Error.h"
 #include "shell/DashboardSeam.h"
 #include "suite/zpl/List.h"
 
@@ -43,6 +45,10 @@ void ResetShell();
 // Keeps a loaded window alive; windows that have unloaded since are let go.
 void KeepForm(std::shared_ptr<forms::Form> form);
 void ReleaseUnloadedForms();
+
+// A failure of any kind as the error object that reports take: a component or a library may fail with an
+// exception of its own, and it is handled like every other error.
+vb::Error AsError(const std::exception& e);
 
 // Tells start-up how to show the main window and how to make cache wrappers.
 void Install();

@@ -11,6 +11,7 @@
 #include "runtime/Strings.h"
 #include "shell/CallFunc.h"
 #include "shell/MDIMain.h"
+#include "shell/ShellState.h"
 #include "startup/MMTS.h"
 #include "startup/QAVPublic.h"
 #include "startup/WaitCursor.h"
@@ -151,8 +152,8 @@ bool frmSub::LoadSubApp(const std::string& sProgID, std::string Caption, bool bR
         Show();
         modHVLogMsg::LogMsgEnd(hLog, modHVLogMsg::kSuccess);
         return true;
-    } catch (const vb::Error& e) {
-        common::MessageService::Instance()->ReportError(e);
+    } catch (const std::exception& e) {
+        common::MessageService::Instance()->ReportError(shell::AsError(e));
         return refuse();
     }
 }
@@ -162,7 +163,7 @@ bool frmSub::CheckCallFunc() {
     try {
         auto caller = com::Cast<_DoCallFunc>(m_oCaller);
         return caller->OnControlShown();
-    } catch (const vb::Error&) {
+    } catch (const std::exception&) {
         return false;
     }
 }

@@ -120,6 +120,25 @@ TEST_F(ServiceTest, ShowFormOfAControlThatFailsLeavesNoWindow) {
     EXPECT_EQ(Reports().size(), 1u);
 }
 
+TEST_F(ServiceTest, FailuresOfComponentsOwnKindAreReportedLikeAnyOther) {
+    MDIMain& main = StartMain();
+    auto service = CallFunc::GetMainService();
+    // A control that fails while it shows itself: reported, and its window does not stay behind.
+    control_->Runs("Show", [](com::Args&) -> vb::Variant { throw std::runtime_error("控件出错"); });
+    Script().Answer(forms::vbOK, "控件出错");
+    EXPECT_FALSE(service->ShowForm("ic", "Test.Control"));
+    EXPECT_EQ(main.Children().size(), 1u);
+    // A component whose run fails the same way: reported, the caller sees nothing, the subsystem unmarked.
+    biz_->onRun = [](const com::Object&) { throw std::runtime_error("组件出错"); };
+    Script().Answer(forms::vbOK, "组件出错");
+    service->DoCallFunc("Test.Biz", Dct(6070001));
+    biz_->onRun = nullptr;
+    service->DoCallFunc("Test.Biz", Dct(6070001));
+    EXPECT_EQ(biz_->inits, 2);
+    ASSERT_EQ(Reports().size(), 2u);
+    EXPECT_EQ(Reports()[1].error.Description(), "组件出错");
+}
+
 TEST_F(ServiceTest, EnterHVAppOnARunningConsole) {
     MDIMain& main = StartMain();
     auto service = CallFunc::GetMainService();

@@ -24,7 +24,8 @@ public:
     LogServer() {
         Method("WriteLog", [](com::Args& a) {
             const std::string user = common::PropsItem(vb::CStr(a[0]), "UserName").value_or("");
-            std::filesystem::create_directories(LogFile().parent_path());
+            std::error_code ignored;
+            std::filesystem::create_directories(LogFile().parent_path(), ignored);
             std::ofstream out(LogFile(), std::ios::app);
             out << vb::Format(vb::Clock::Now(), "yyyy-mm-dd hh:nn:ss") << '\t' << Clean(vb::CStr(a[1]))
                 << '\t' << vb::CLng(a[2]) << '\t' << Clean(vb::CStr(a[3])) << '\t' << Clean(user) << '\t'

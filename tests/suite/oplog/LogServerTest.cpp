@@ -7,6 +7,7 @@
 #include "runtime/Clock.h"
 #include "runtime/Date.h"
 #include "suite/oplog/LogServer.h"
+#include "support/ErrorOf.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -22,6 +23,17 @@ TEST(LogServer, WritesOneCleanLinePerEntry) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "2026-01-31 09:15:02\tH810009\t1\t币别 伪造\t李秀兰\tLEDGER-PC\t10.0.0.8\n");
+}
+
+TEST(LogServer, AnUnwritableLogIsAnErrorOfTheCall) {
+    qavtest::TempHome home;
+    // A plain file where the log's folder belongs.
+    std::ofstream(home.path() / "state") << "x";
+    suite::oplog::Register();
+    com::Object log = com::CreateObject("QAVNQSBase.LogServer");
+    const vb::Error e = qavtest::ErrorOf(
+        [&] { log.call("WriteLog", "UserName=李秀兰;", "H810009", 1, "币别", "LEDGER-PC", "10.0.0.8"); });
+    EXPECT_EQ(e.Number(), vb::ErrNum::PathFileAccess);
 }
 
 }  // namespace
