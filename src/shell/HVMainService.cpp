@@ -87,7 +87,7 @@ com::Object HVMainService::ShowForm(const std::string& SystemName, const std::st
     bool loaded = false;
     vb::Step([&] { loaded = frm->LoadSubApp(sCtrlProgID, sTitle, bRefresh, oEvnt); });
     com::Object result;
-    if (loaded) vb::Step([&] { result = frm->SubAppObject->Object(); });
+    if (loaded && frm->SubAppObject) vb::Step([&] { result = frm->SubAppObject->Object(); });
     frm.reset();
     return result;
 }

@@ -97,6 +97,9 @@ void frmSub::Form_Load() {
 bool frmSub::LoadSubApp(const std::string& sProgID, std::string Caption, bool bRefresh,
                         const com::Object& oEventListener) {
     const int32_t hLog = modHVLogMsg::LogMsgStart("HvMainNew.frmSub.LoadSubApp");
+    // The control and its caller run pending window events, so the window may have been closed meanwhile
+    // (the main window closing, a re-login); it is then not shown again.
+    auto closed = [&] { return !IsLoaded() || !SubAppObject; };
     // Every refusal and every failure unloads the window and reports False.
     auto refuse = [&] {
         vb::Step([&] { Unload(); });
@@ -124,7 +127,8 @@ bool frmSub::LoadSubApp(const std::string& sProgID, std::string Caption, bool bR
         if (oEventListener) {
             showByCaller = com::QueryInterface<_ShowByCaller>(oEventListener) != nullptr;
             auto caller = com::Cast<_DoCallFunc>(oEventListener);
-            if (!caller->OnControlAdded(com::Object(SubAppObject), com::Object(ThisForm))) return refuse();
+            if (!caller->OnControlAdded(com::Object(SubAppObject), com::Object(ThisForm)) || closed())
+                return refuse();
             m_oCaller = oEventListener;
         }
         m_bFirstShow = true;
@@ -142,8 +146,8 @@ bool frmSub::LoadSubApp(const std::string& sProgID, std::string Caption, bool bR
             }
             shown = vb::CBool(result);
         }
-        if (!shown) return refuse();
-        if (!CheckCallFunc()) return refuse();
+        if (!shown || closed()) return refuse();
+        if (!CheckCallFunc() || closed()) return refuse();
 
         if (SameText(this->Caption(), "价格方案")) SetCaption("销售价格资料");
         if (!code.empty())

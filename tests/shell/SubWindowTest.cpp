@@ -114,6 +114,16 @@ TEST_F(SubWindowTest, CallerTakesPartAndMayShowTheControlItself) {
     EXPECT_TRUE(Reports().empty());
 }
 
+TEST_F(SubWindowTest, AWindowClosedWhileItsControlShowsIsNotShownAgain) {
+    MDIMain& main = StartMain();
+    // A re-login arrives among the events that the control lets run while it shows itself.
+    onShow = [](const com::Object&) { CallFunc::GetMainService()->Refresh(false); };
+    EXPECT_FALSE(CallFunc::GetMainService()->ShowForm("ic", "Test.Control"));
+    for (forms::Form* f : main.Children()) EXPECT_FALSE(dynamic_cast<frmSub*>(f));
+    EXPECT_EQ(main.ActiveForm(), &Dashboard());
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(SubWindowTest, PriceSchemeCaptionIsRenamedOnlyWhileLoading) {
     StartMain();
     frmSub* w = Open("价格方案");
