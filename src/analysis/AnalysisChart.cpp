@@ -58,19 +58,20 @@ const char* ValueField(int16_t analysisIndex) {
     }
 }
 
-// How many records an analysis charts.
+// How many records an analysis charts. The cap comes before the 16-bit count, so that a result of more
+// records than that count holds still charts its first few instead of failing.
 int16_t ChartedCount(const ado::Recordset& rs, int16_t analysisIndex) {
-    const int16_t count = vb::CInt(rs.RecordCount());
+    const int32_t count = rs.RecordCount();
     switch (analysisIndex) {
         case kGrossProfit:
         case kSlowShortage:
-            return std::min<int16_t>(count, 5);
+            return vb::CInt(std::min<int32_t>(count, 5));
         case kReceiptPayment:
-            return std::min<int16_t>(count, 3);
+            return vb::CInt(std::min<int32_t>(count, 3));
         case kInventoryStatus:
-            return std::min<int16_t>(count, 7);
+            return vb::CInt(std::min<int32_t>(count, 7));
         default:
-            return count;
+            return vb::CInt(count);
     }
 }
 

@@ -151,7 +151,11 @@ void AnalysisPanel::FillCurrencyCombo() {
 
 void AnalysisPanel::RunAnalysis(int16_t Index) {
     // Lets the tab and the conditions show before the analysis blocks the window.
+    const int16_t selected = m_iCurAnalysis;
     forms::DoEvents();
+    // A click handled just now switched to another tab and ran that tab's analysis; this run's result would
+    // land in the other tab's chart or over its grid, so it is dropped.
+    if (m_iCurAnalysis != selected) return;
     switch (Index) {
         case kGrossProfit:
             ShowGrossProfitAnalysis();

@@ -139,6 +139,13 @@ TEST_F(AnalysisChart, InventoryChartsSevenWarehousesTheLastTwoInTheChartsOwnColo
     EXPECT_EQ(SeriesColour(7), 0xFFFFFFFFu);
 }
 
+TEST_F(AnalysisChart, ResultBeyondASixteenBitCountStillChartsItsFirstRecords) {
+    Panel().FillAnalysisChart(Ranked({"Fstockname"}, "sumQty", 40000, "仓"), 2, 0);
+    EXPECT_TRUE(Panel().MSChart.Visible());
+    EXPECT_EQ(ColumnLabels(), (std::vector<std::string>{"仓1", "仓2", "仓3", "仓4", "仓5", "仓6", "仓7"}));
+    EXPECT_TRUE(forms::Script().Boxes().empty());
+}
+
 TEST_F(AnalysisChart, EmptyResultHidesTheChartAndShowsTheCaption) {
     AnalysisPanel& p = Panel();
     p.FillAnalysisChart(Ranked({"FName", "fmodel"}, "FBUUnitDiff", 2), 4, 0);

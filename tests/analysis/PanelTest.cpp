@@ -1,6 +1,7 @@
 // The analysis panel: tabs and their conditions, period choices, the books' start date, running again, zoom.
 #include "AnalysisFixture.h"
 #include "runtime/Clock.h"
+#include "win32/Window.h"
 
 namespace analysistest {
 namespace {
@@ -168,6 +169,57 @@ TEST_F(AnalysisPanelTest, PeriodChoicesFollowTheCalendar) {
           {"2026-01-01", "2026-12-31"},
           {"1900-06-01", "2026-12-30"},
           {"2027-01-01", "2099-12-31"}}},
+        {"January 1, a Friday",
+         2027,
+         1,
+         1,
+         {{"2026-12-31", "2026-12-31"},
+          {"2027-01-01", "2027-01-01"},
+          {"2027-01-02", "2027-01-02"},
+          {"2026-12-21", "2026-12-27"},
+          {"2026-12-28", "2027-01-01"},
+          {"2027-01-04", "2027-01-10"},
+          {"2026-12-01", "2026-12-31"},
+          {"2027-01-01", "2027-01-01"},
+          {"2027-02-01", "2027-02-28"},
+          {"2026-01-01", "2026-12-31"},
+          {"2027-01-01", "2027-01-01"},
+          {"1900-06-01", "2026-12-31"},
+          {"2027-01-02", "2099-12-31"}}},
+        {"March 31",
+         2026,
+         3,
+         31,
+         {{"2026-03-30", "2026-03-30"},
+          {"2026-03-31", "2026-03-31"},
+          {"2026-04-01", "2026-04-01"},
+          {"2026-03-23", "2026-03-29"},
+          {"2026-03-30", "2026-03-31"},
+          {"2026-04-06", "2026-04-12"},
+          {"2026-02-01", "2026-02-28"},
+          {"2026-03-01", "2026-03-31"},
+          {"2026-04-01", "2026-04-30"},
+          {"2025-01-01", "2025-12-31"},
+          {"2026-01-01", "2026-03-31"},
+          {"1900-06-01", "2026-03-30"},
+          {"2026-04-01", "2099-12-31"}}},
+        {"a leap day",
+         2028,
+         2,
+         29,
+         {{"2028-02-28", "2028-02-28"},
+          {"2028-02-29", "2028-02-29"},
+          {"2028-03-01", "2028-03-01"},
+          {"2028-02-21", "2028-02-27"},
+          {"2028-02-28", "2028-02-29"},
+          {"2028-03-06", "2028-03-12"},
+          {"2028-01-01", "2028-01-31"},
+          {"2028-02-01", "2028-02-29"},
+          {"2028-03-01", "2028-03-31"},
+          {"2027-01-01", "2027-12-31"},
+          {"2028-01-01", "2028-02-29"},
+          {"1900-06-01", "2028-02-28"},
+          {"2028-03-01", "2099-12-31"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,14 +289,53 @@ TEST_F(AnalysisPanelTest, QueryButtonReleasesTheCaptureAndRunsTheSelectedAnalysi
 
 TEST_F(AnalysisPanelTest, ClickWaitingWhenAnAnalysisStartsIsHandledFirst) {
     AnalysisPanel& p = Panel();
+    Returns(rpt2167_, [] {
+        return Rows({{"FName", ado::adVarWChar},
+                     {"fmodel", ado::adVarWChar},
+                     {"FProfit", ado::adDouble},
+                     {"FSumSort", ado::adInteger}},
+                    {{"螺母", "M8", 70.0, 0}});
+    });
     dashboard_->Show();
     p.lblWork_Click(0);
     const int grossProfitRuns = rpt2167_.Created();
+
+    // A waiting list choice reruns the same tab first; the pending run then goes on with the lists as they
+    // are.
+    win32::Windows().Post([&p] { p.cboDX.SetListIndex(2); });
+    p.imgSearch_Click();
+    EXPECT_EQ(rpt2167_.Created(), grossProfitRuns + 2);
+    EXPECT_EQ(FilterOf(rpt2167_)->Get("GroupBy"), vb::Integer(1));
+
+    // A waiting click on another tab switches and runs that tab; the pending run of the tab that was left is
+    // dropped, so its result never lands in the new tab's chart.
+    Returns(rpt112_, [] {
+        return Rows({{"FName", ado::adVarWChar},
+                     {"fmodel", ado::adVarWChar},
+                     {"FBUUnitDiff", ado::adDouble},
+                     {"FSumSort", ado::adInteger}},
+                    {{"螺丝", "M6", 30.0, 0}});
+    });
     forms::PostClick(p.lblWork[4]);
-    p.imgSearch_Click();  // lets the waiting click switch to tab 4 and run it, then goes on with its own
+    p.imgSearch_Click();
     EXPECT_EQ(rpt112_.Created(), 1);
-    EXPECT_EQ(rpt2167_.Created(), grossProfitRuns + 1);
+    EXPECT_EQ(rpt2167_.Created(), grossProfitRuns + 2);
     EXPECT_EQ(p.m_iCurAnalysis, 4);
+    EXPECT_EQ(p.MSChart.DataGrid().ColumnLabel(1), "螺丝 M6");
+    EXPECT_EQ(p.MSChart.DataGrid().Value(1, 1), 30.0);
+    EXPECT_EQ(dashboard_->MousePointer(), forms::vbDefault);
+}
+
+TEST_F(AnalysisPanelTest, ListChoiceDuringATabSwitchStartsNoSecondRun) {
+    vb::FixedClock clock(vb::DateSerial(2026, 3, 16));
+    dashboard_->Show();
+    // Waits until the switch lets the window's events run: the user picks "下周" meanwhile.
+    win32::Windows().Post([this] { Panel().cboSJ.SetListIndex(5); });
+    Panel().lblWork_Click(3);
+    EXPECT_EQ(rpt119_.Created(), 1);
+    EXPECT_EQ(rpt138_.Created(), 1);
+    EXPECT_EQ(FilterOf(rpt119_)->Get("BDate"), vb::Variant("2026-03-23"));
+    EXPECT_FALSE(Panel().m_bSwitching);
 }
 
 TEST_F(AnalysisPanelTest, FailingSwitchShowsTheErrorAndLeavesThePanelUsable) {
