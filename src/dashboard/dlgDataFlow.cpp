@@ -66,6 +66,8 @@ void dlgDataFlow::Form_Activate() {
 }
 
 void dlgDataFlow::BuildContent() {
+    // Declared first so that it goes last, after the guard below has cleared the flag.
+    const auto self = KeepAlive();
     struct Building {
         bool& flag;
         explicit Building(bool& f) : flag(f) { flag = true; }
@@ -77,10 +79,17 @@ void dlgDataFlow::BuildContent() {
     ResetSearchButton();
     m_panel->RefreshInfoBoard();
     m_panel->lblWork_Click(0);
+    // The first analysis lets window events run; a re-login among them replaced this dashboard, and the
+    // ready flag now belongs to the new one.
+    if (!IsLoaded()) return;
     lblSub_MouseMove(0, forms::vbLeftButton, forms::vbShiftMask, 0, 0);
     startup::Process().g_bDashboardReady = true;
     picBack.SetVisible(true);
     m_bFirstActivate = false;
+}
+
+std::shared_ptr<void> dlgDataFlow::KeepAlive() {
+    return weak_from_this().lock();
 }
 
 void dlgDataFlow::Form_Deactivate() {

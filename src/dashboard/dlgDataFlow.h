@@ -17,7 +17,10 @@
 #include "shell/DashboardSeam.h"
 #include "win32/Types.h"
 
-class dlgDataFlow final : public forms::Form, public shell::DashboardSeam, public analysis::AnalysisHost {
+class dlgDataFlow final : public forms::Form,
+                          public shell::DashboardSeam,
+                          public analysis::AnalysisHost,
+                          public std::enable_shared_from_this<dlgDataFlow> {
 public:
     dlgDataFlow();
     ~dlgDataFlow() override;
@@ -43,6 +46,9 @@ public:
     void RestoreAnalysisPanel() override;
     void ReleasePictureButtonCapture() override;
     ado::RecordsetPtr GetRsBySQL(std::string_view sql) override;
+    // Keeps this dashboard in being while a handler lets window events run: a re-login among them unloads it
+    // and the main window lets it go. Empty for a dashboard not made by forms::New.
+    std::shared_ptr<void> KeepAlive();
 
     // ---- design ----
     std::shared_ptr<controls::ActiveBar> Bar;
@@ -150,7 +156,7 @@ private:
     // The content, built at the first activation while maximised.
     void BuildContent();
     // Opens the one entry row the link Tag names in rs (nothing when it names none or several).
-    void OpenLinkEntry(ado::Recordset& rs, const std::string& tag, forms::Label& label, bool bReportList);
+    void OpenLinkEntry(ado::RecordsetPtr rs, const std::string& tag, forms::Label& label, bool bReportList);
     // Runs the function of the current row of rs through the service object.
     void CallEntryFunction(ado::Recordset& rs, forms::Label& label, bool bReportList);
     // Places row n of the report list below row n - 1 and gives it its caption and Tag.

@@ -194,22 +194,27 @@ void dlgDataFlow::CallEntryFunction(ado::Recordset& rs, forms::Label& label, boo
     // Read before window events run: a second click may filter the same recordset meanwhile.
     const std::string progId = vb::CStr(rs.Fields()["FClassName"].Value());
     label.SetMousePointer(forms::vbHourglass);
+    const auto self = KeepAlive();
     forms::DoEvents();
     CallFunc::GetMainService()->DoCallFunc(progId, com::Object(dct));
-    label.SetMousePointer(forms::vbCustom);
+    // A re-login meanwhile unloaded this dashboard and with it the list's run-time rows.
+    if (IsLoaded()) label.SetMousePointer(forms::vbCustom);
 }
 
-void dlgDataFlow::OpenLinkEntry(ado::Recordset& rs, const std::string& tag, forms::Label& label,
+void dlgDataFlow::OpenLinkEntry(ado::RecordsetPtr rs, const std::string& tag, forms::Label& label,
                                 bool bReportList) {
+    // rs is held here: the dashboard's unload, which may come while the road lets events run, lets go of its
+    // own copy.
+    const auto self = KeepAlive();
     try {
         const vb::Array parts = vb::Split(tag, "|");
-        rs.Filter("FAppType=" + vb::CStr(parts.at(0)) + " and FQAVSubID=" + vb::CStr(parts.at(1)) +
-                  " and FQAVIndex=" + vb::CStr(parts.at(2)));
-        if (rs.RecordCount() == 1) CallEntryFunction(rs, label, bReportList);
-        rs.Filter("");
+        rs->Filter("FAppType=" + vb::CStr(parts.at(0)) + " and FQAVSubID=" + vb::CStr(parts.at(1)) +
+                   " and FQAVIndex=" + vb::CStr(parts.at(2)));
+        if (rs->RecordCount() == 1) CallEntryFunction(*rs, label, bReportList);
+        rs->Filter("");
     } catch (const vb::Error& e) {
-        vb::Step([&] { label.SetMousePointer(forms::vbCustom); });
-        vb::Step([&] { rs.Filter(""); });
+        if (IsLoaded()) vb::Step([&] { label.SetMousePointer(forms::vbCustom); });
+        vb::Step([&] { rs->Filter(""); });
         modFunction::ShowMessage(e.Description(), false);
     }
 }
@@ -248,7 +253,7 @@ void dlgDataFlow::lblSub_Click(int Index) {
     const std::string tag = vb::Trim(row.Tag());
     if (tag.empty()) return;
     if (dashboard::IsLinkTag(tag)) {
-        if (m_rsSub) OpenLinkEntry(*m_rsSub, tag, row, true);
+        if (m_rsSub) OpenLinkEntry(m_rsSub, tag, row, true);
     } else {
         OpenReportEntry(tag, row);
     }
@@ -256,10 +261,11 @@ void dlgDataFlow::lblSub_Click(int Index) {
 
 void dlgDataFlow::lblLeft_Click(int Index) {
     forms::Label& link = lblLeft[Index];
-    if (m_rsLeft && dashboard::IsLinkTag(link.Tag())) OpenLinkEntry(*m_rsLeft, link.Tag(), link, false);
+    if (m_rsLeft && dashboard::IsLinkTag(link.Tag())) OpenLinkEntry(m_rsLeft, link.Tag(), link, false);
 }
 
 void dlgDataFlow::lblRefresh_Click() {
+    const auto self = KeepAlive();
     m_panel->RefreshInfoBoard();
     forms::DoEvents();
 }
@@ -348,6 +354,7 @@ void dlgDataFlow::lblBottom_Click(int Index) {
         OpenReportEntry(link.Tag(), link);
         return;
     }
+    const auto self = KeepAlive();
     try {
         const ado::ConnectionPtr& local = startup::Process().g_cnLocal;
         if (!local) throw vb::Error(vb::ErrNum::ObjectNotSet);

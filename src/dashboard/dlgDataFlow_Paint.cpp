@@ -125,6 +125,7 @@ void dlgDataFlow::lblRefresh_MouseMove(int, int, float X, float Y) {
 }
 
 void dlgDataFlow::imgXXKB_MouseMove(int, int, float, float) {
+    const auto self = KeepAlive();
     forms::DoEvents();
     lblRefresh.SetFontUnderline(false);
     lblRefresh.SetForeColor(kTitleColour);

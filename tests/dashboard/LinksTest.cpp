@@ -263,3 +263,65 @@ TEST_F(Links, QueriesThroughTheReportDataComponentNameItInTheirErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+class Reentrancy : public dashboardtest::DashboardWindow {
+protected:
+    Reentrancy() {
+        login->Returns("Login", 0);
+        menu.SetMDIChild(true);
+        button.SetContainer(menu);
+        button.OnClick = [] { MDIMain::Current()->RefreshEnvironment(true); };
+    }
+    // A click that changes the account set, as the main menu's "ChangeSystem" does, waiting in the queue.
+    void PostAccountChange() { forms::PostClick(button); }
+    qavtest::FakeComponent login{"QAVMIRDLogin.clsLogin"};
+    forms::Form menu;
+    forms::CommandButton button;
+};
+
+TEST_F(Reentrancy, AnAccountChangeWhileALinkWaitsOpensTheFunctionWithoutPullingTheDashboardAway) {
+    auto biz = com::New<shelltest::TestBiz>();
+    com::ScopedRegistration reg("QAVPurchase.BillList", [&] { return com::Object(biz); });
+    StartMain();
+    menu.Show();
+    std::weak_ptr<shell::DashboardSeam> first = shell::CurrentDashboard();
+    auto& row = Dash().lblSub[0];
+    PostAccountChange();
+    row.Click();
+    EXPECT_EQ(biz->runs, 1);
+    EXPECT_TRUE(first.expired()) << "the old dashboard goes once its click is over";
+    EXPECT_TRUE(Dash().IsLoaded());
+    EXPECT_TRUE(startup::Process().g_bDashboardReady);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Reentrancy, AnAccountChangeDuringTheFirstAnalysisLeavesTheBuildToTheNewDashboard) {
+    int made = 0;
+    shell::SetDashboardFactory([&made] {
+        auto d = forms::New<dlgDataFlow>();
+        if (made++ == 0) d->SetWindowState(forms::vbNormal);
+        return d;
+    });
+    StartMain();
+    menu.Show();
+    // Held as the main window holds the dashboard it shows.
+    std::shared_ptr<shell::DashboardSeam> first = shell::CurrentDashboard();
+    auto& dash = Dash();
+    PostAccountChange();
+    dash.SetWindowState(forms::vbMaximized);
+    dash.Show();
+    EXPECT_FALSE(dash.IsLoaded());
+    EXPECT_FALSE(dash.picBack.Visible()) << "the unloaded dashboard left its build";
+    first.reset();
+    ASSERT_EQ(made, 2);
+    EXPECT_TRUE(Dash().IsLoaded());
+    EXPECT_FALSE(Dash().m_bFirstActivate);
+    EXPECT_TRUE(startup::Process().g_bDashboardReady);
+}
+
+}  // namespace
