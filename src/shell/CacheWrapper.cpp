@@ -14,7 +14,7 @@ std::shared_ptr<zpl::Dictionary> Entry(const zpl::List& index, int32_t position)
     return std::dynamic_pointer_cast<zpl::Dictionary>(index.Item(position).asObject());
 }
 
-zpl::List& Index() {
+zpl::List& GetLocalIndex() {
     auto& index = shell::Shell().gLocalCacheIndex;
     if (!index) index = zpl::List::New();
     return *index;
@@ -57,7 +57,7 @@ const com::Object& CacheWrapper::GetInnerCache() {
 }
 
 int32_t CacheWrapper::FindLocalItem(const std::string& category, const std::string& key) {
-    const auto& index = Index();
+    const auto& index = GetLocalIndex();
     for (int32_t i = 1; i <= index.Count(); ++i) {
         auto entry = Entry(index, i);
         if (!entry) continue;
@@ -73,7 +73,7 @@ void CacheWrapper::AddToLocalIndex(const std::string& category, const std::strin
     const bool isObject = vb::IsObject(value);
     const int32_t position = FindLocalItem(category, key);
     if (position > 0) {
-        auto entry = Entry(Index(), position);
+        auto entry = Entry(GetLocalIndex(), position);
         entry->Put("IsObject", isObject);
         if (!isObject && noVersion) entry->Put("Value", value);
         return;
@@ -83,11 +83,11 @@ void CacheWrapper::AddToLocalIndex(const std::string& category, const std::strin
     entry->Put("Key", key);
     entry->Put("IsObject", isObject);
     if (!isObject && noVersion) entry->Put("Value", value);
-    Index().Add(entry);
+    GetLocalIndex().Add(entry);
 }
 
 void CacheWrapper::RemoveFromLocalIndex(int32_t position) {
-    Index().Remove(position);
+    GetLocalIndex().Remove(position);
 }
 
 void CacheWrapper::Add(const std::string& strCategory, const std::string& strKey, const vb::Variant& varValue,
@@ -102,7 +102,7 @@ vb::Variant CacheWrapper::GetItem(const std::string& strCategory, const std::str
                                   const vb::Variant& vDefault, const vb::Variant& strVersion) {
     const std::string category = QualifyCategory(strCategory);
     const int32_t position = FindLocalItem(category, strKey);
-    std::shared_ptr<zpl::Dictionary> entry = position > 0 ? Entry(Index(), position) : nullptr;
+    std::shared_ptr<zpl::Dictionary> entry = position > 0 ? Entry(GetLocalIndex(), position) : nullptr;
     const bool defaultGiven = !vb::IsMissing(vDefault);
     bool isObject = false;
     if (entry)
@@ -134,8 +134,8 @@ void CacheWrapper::Remove(const std::string& strCategory, const std::string& str
 void CacheWrapper::RemoveCategory(const std::string& strCategory) {
     if (callLevel_ != 1) return;
     const std::string category = QualifyCategory(strCategory);
-    for (int32_t i = Index().Count(); i >= 1; --i) {
-        auto entry = Entry(Index(), i);
+    for (int32_t i = GetLocalIndex().Count(); i >= 1; --i) {
+        auto entry = Entry(GetLocalIndex(), i);
         if (!entry || vb::StrComp(vb::CStr(entry->Item("Category")), category, vb::CompareMethod::Text) != 0)
             continue;
         if (!HasValue(*entry)) GetInnerCache().call("Remove", category, entry->Item("Key"));
@@ -145,11 +145,11 @@ void CacheWrapper::RemoveCategory(const std::string& strCategory) {
 
 void CacheWrapper::RemoveAll() {
     if (callLevel_ != 1) return;
-    const int32_t count = Index().Count();
+    const int32_t count = GetLocalIndex().Count();
     for (int32_t i = 1; i <= count; ++i) {
-        auto entry = Entry(Index(), i);
+        auto entry = Entry(GetLocalIndex(), i);
         if (entry && !HasValue(*entry))
             GetInnerCache().call("Remove", entry->Item("Category"), entry->Item("Key"));
     }
-    Index().Clear();
+    GetLocalIndex().Clear();
 }
