@@ -121,6 +121,18 @@ TEST_F(LifeCycle, AFailingReportTableSyncStopsTheLoadWithItsError) {
     EXPECT_FALSE(startup::Process().g_bDashboardReady);
 }
 
+TEST_F(LifeCycle, AnAccountDatabaseThatWillNotOpenEndsTheProgramWithItsMessage) {
+    const std::string missing = adotest::AccountConnection(home_.path() / "no" / "such" / "set.db");
+    MMTS::PublishPropsFromString("ConnectString={" + missing + "};UserName=Administrator;", 7, 0, "演示账套",
+                                 0);
+    Script().Answer(forms::vbOK, "创建QAV数据库连接对象失败!");
+    EXPECT_THROW(StartMain(), forms::EndProgram);
+    ASSERT_EQ(Script().Boxes().size(), 1u);
+    EXPECT_EQ(Script().Boxes()[0].icon, forms::vbCritical);
+    EXPECT_EQ(Script().Boxes()[0].title, "翎川提示");
+    EXPECT_FALSE(startup::Process().g_bDashboardReady);
+}
+
 class IndustryLogo : public dashboardtest::DashboardWindow {
 protected:
     IndustryLogo() {
