@@ -202,8 +202,8 @@ void AnalysisPanel::FillAnalysisChart(const ado::RecordsetPtr& rs, int16_t analy
         });
 
     // Value labels outside the bars.
-    vb::Step([&] {
-        for (int32_t i = 1; i <= series.Count(); ++i) {
+    for (int32_t i = 1; i <= series.Count(); ++i)
+        vb::Step([&] {
             auto& label = series.Item(i).DataPoints(-1).DataPointLabel();
             label.LocationType = controls::LabelOutside;
             label.Component = controls::LabelValue;
@@ -211,8 +211,7 @@ void AnalysisPanel::FillAnalysisChart(const ado::RecordsetPtr& rs, int16_t analy
             label.LineStyle = 0;
             label.VtFont().Size = 9;
             label.VtFont().VtColor().Set(34, 43, 144);
-        }
-    });
+        });
 
     vb::Step([&] { MSChart.Refresh(); });
     MSChart.SetVisible(true);
