@@ -96,15 +96,16 @@ Spread::Spread() {
     ColourField("GridColor", GridColor);
     ColourField("ShadowDark", ShadowDark);
     Field("UserResize", UserResize);
+}
 
+void Spread::OwnMouseDown(int, int, float x, float y) {
     // The user's double click lands on the cell the button went down on.
-    OnMouseDown = [this](int, int, float x, float y) {
-        pressed_ = CellAt(x, y).value_or(std::pair{-1, -1});
-        if (pressed_.first >= 1 && pressed_.second >= 1) SetActiveCell(pressed_.first, pressed_.second);
-    };
-    OnDblClick = [this] {
-        if (pressed_.first >= 0) DblClick.raise(pressed_.first, pressed_.second);
-    };
+    pressed_ = CellAt(x, y).value_or(std::pair{-1, -1});
+    if (pressed_.first >= 1 && pressed_.second >= 1) SetActiveCell(pressed_.first, pressed_.second);
+}
+
+void Spread::OwnDblClick() {
+    if (pressed_.first >= 0) DblClick.raise(pressed_.first, pressed_.second);
 }
 
 void Spread::SetMaxRows(int32_t rows) {
@@ -112,7 +113,7 @@ void Spread::SetMaxRows(int32_t rows) {
     maxRows_ = rows;
     rows_.erase(rows_.upper_bound(rows), rows_.end());
     KeepPositionsInGrid();
-    Changed("MaxRows");
+    Redraw("MaxRows");
 }
 
 void Spread::SetMaxCols(int32_t cols) {
@@ -121,7 +122,7 @@ void Spread::SetMaxCols(int32_t cols) {
     for (auto& [row, data] : rows_) data.cells.erase(data.cells.upper_bound(cols), data.cells.end());
     cols_.erase(cols_.upper_bound(cols), cols_.end());
     KeepPositionsInGrid();
-    Changed("MaxCols");
+    Redraw("MaxCols");
 }
 
 void Spread::SetRow(int32_t row) {
@@ -140,23 +141,30 @@ void Spread::SetText(int32_t col, int32_t row, const Variant& value) {
         rows_[row].cells.erase(col);
     else
         rows_[row].cells[col] = value;
-    Changed("Text");
+    Redraw("Text");
 }
 
 std::string Spread::GetText(int32_t col, int32_t row) const {
     CheckCell(col, row);
+    const Variant* v = Value(col, row);
+    if (!v) return {};
+    return IsNumber(*v) && !numberFormat_.empty() ? vb::Format(*v, numberFormat_) : vb::CStr(*v);
+}
+
+const Variant* Spread::Value(int32_t col, int32_t row) const {
     auto r = rows_.find(row);
-    if (r == rows_.end()) return {};
+    if (r == rows_.end()) return nullptr;
     auto c = r->second.cells.find(col);
-    if (c == r->second.cells.end()) return {};
-    const Variant& v = c->second;
-    bool number = v.isNumeric() && !v.is(Variant::Kind::Boolean);
-    return number && !numberFormat_.empty() ? vb::Format(v, numberFormat_) : vb::CStr(v);
+    return c == r->second.cells.end() ? nullptr : &c->second;
+}
+
+bool Spread::IsNumber(const Variant& value) {
+    return value.isNumeric() && !value.is(Variant::Kind::Boolean);
 }
 
 void Spread::SetNumberFormat(std::string pattern) {
     numberFormat_ = std::move(pattern);
-    Changed("NumberFormat");
+    Redraw("NumberFormat");
 }
 
 void Spread::SetUnitType(int32_t unit) {
@@ -173,7 +181,7 @@ void Spread::SetRowHeight(int32_t row, double height) {
     CheckCell(0, row);
     if (height < 0) InvalidValue("a negative row height");
     rows_[row].height = unitType_ == UnitTwips ? height : height * kTwipsPerPoint;
-    Changed("RowHeight");
+    Redraw("RowHeight");
 }
 
 double Spread::ColWidth(int32_t col) const {
@@ -185,7 +193,7 @@ void Spread::SetColWidth(int32_t col, double width) {
     CheckCell(col, 0);
     if (width < 0) InvalidValue("a negative column width");
     cols_[col].width = unitType_ == UnitTwips ? width : width * CharWidthTwips();
-    Changed("ColWidth");
+    Redraw("ColWidth");
 }
 
 double Spread::RowHeightTwips(int32_t row) const {
@@ -210,7 +218,7 @@ bool Spread::ColHidden(int32_t col) const {
 void Spread::SetColHidden(int32_t col, bool hidden) {
     CheckCell(col, 0);
     cols_[col].hidden = hidden;
-    Changed("ColHidden");
+    Redraw("ColHidden");
 }
 
 void Spread::SetActiveCell(int32_t col, int32_t row) {
@@ -218,14 +226,14 @@ void Spread::SetActiveCell(int32_t col, int32_t row) {
     CheckCell(col, row);
     activeCol_ = col;
     activeRow_ = row;
-    Changed("ActiveCell");
+    Redraw("ActiveCell");
 }
 
 void Spread::SetTopRow(int32_t row) {
     if (row < 1) InvalidValue("TopRow " + std::to_string(row));
     CheckCell(0, row);
     topRow_ = row;
-    Changed("TopRow");
+    Redraw("TopRow");
 }
 
 void Spread::DeleteRows(int32_t row, int32_t count) {
@@ -243,7 +251,7 @@ void Spread::DeleteRows(int32_t row, int32_t count) {
     if (topRow_ >= row + count) topRow_ -= count;
     if (row_ >= row + count) row_ -= count;
     KeepPositionsInGrid();
-    Changed("Rows");
+    Redraw("Rows");
 }
 
 void Spread::InsertRows(int32_t row, int32_t count) {
@@ -257,7 +265,7 @@ void Spread::InsertRows(int32_t row, int32_t count) {
     if (activeRow_ >= row) activeRow_ += count;
     if (row_ >= row) row_ += count;
     KeepPositionsInGrid();
-    Changed("Rows");
+    Redraw("Rows");
 }
 
 std::optional<std::pair<int32_t, int32_t>> Spread::CellAt(double x, double y) const {
@@ -291,6 +299,11 @@ void Spread::CheckDataRows(int32_t row, int32_t count, int32_t last) const {
     if (row < 1 || count < 0 || row > last || (count > 0 && row + count - 1 > last))
         NoSuchItem("rows " + std::to_string(row) + " to " + std::to_string(row + count - 1) + " of " +
                    std::to_string(maxRows_));
+}
+
+void Spread::Redraw(std::string_view what) {
+    Changed(what);
+    Invalidate();
 }
 
 double Spread::CharWidthTwips() const {

@@ -10,6 +10,7 @@
 #include "com/Event.h"
 #include "controls/ControlBase.h"
 #include "runtime/Variant.h"
+#include "win32/Surface.h"
 
 namespace controls {
 
@@ -82,7 +83,7 @@ public:
     // cells.
     std::optional<std::pair<int32_t, int32_t>> CellAt(double x, double y) const;
     // A double click of the user on a cell: a data cell becomes the active cell, then DblClick(Col, Row).
-    // The grid takes the mouse-down and double-click slots of its element for this; handle DblClick.
+    // The grid does this before the element's own events, which stay free for the form (or a control array).
     void DoubleClickCell(int32_t col, int32_t row);
     com::Event<int32_t, int32_t> DblClick;
 
@@ -100,6 +101,18 @@ public:
     win32::COLORREF ShadowDark = 0x80000010u;
     int32_t UserResize = 3;
 
+    // Draws the grid over the whole surface as the user sees it: the header row and column (unless sized to
+    // nothing) in the shadow colour, from the top row down and left to right the shown columns with their
+    // widths and heights, grid lines along the cells' right and bottom edges, cell texts in the built-in font
+    // (numbers to the right, other texts to the left, headers centred), and in the row modes of OperationMode
+    // the active row in the selection colours.
+    void Draw(win32::Surface& surface) const;
+
+protected:
+    void Erase() override;
+    void OwnMouseDown(int Button, int Shift, float X, float Y) override;
+    void OwnDblClick() override;
+
 private:
     struct RowData {
         std::map<int32_t, vb::Variant> cells;  // by column
@@ -111,9 +124,15 @@ private:
     };
 
     void CheckCell(int32_t col, int32_t row) const;
+    // The cell's value as set; null for an empty cell.
+    const vb::Variant* Value(int32_t col, int32_t row) const;
+    // A number (not a text holding one, nor a Boolean) shows with NumberFormat and to the right.
+    static bool IsNumber(const vb::Variant& value);
     void CheckDataRows(int32_t row, int32_t count, int32_t last) const;
     double CharWidthTwips() const;
     void KeepPositionsInGrid();
+    // Tells observers and paints the grid anew.
+    void Redraw(std::string_view what);
 
     int32_t maxRows_ = 500;
     int32_t maxCols_ = 500;

@@ -149,6 +149,14 @@ protected:
     virtual win32::HWND ParentWindow() const = 0;
     // Messages the window table sends to this element's window.
     virtual std::optional<win32::LRESULT> Message(win32::UINT msg, win32::WPARAM wp, win32::LPARAM lp);
+    // The element's own reaction to the mouse, before the public events above: a control that handles the
+    // mouse itself (the grid finding the cell under a double click) overrides these, so that the handlers a
+    // form or a control array puts in the public slots cannot take that handling away. Positions are in
+    // twips, relative to the element, as the events get them.
+    virtual void OwnMouseDown(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {}
+    virtual void OwnMouseMove(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {}
+    virtual void OwnMouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {}
+    virtual void OwnDblClick() {}
     // Before the new geometry is stored (a form refuses while minimised or maximised).
     virtual void CheckMove() const {}
     // After the geometry changed.

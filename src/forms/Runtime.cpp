@@ -113,6 +113,7 @@ void Runtime::RemoveForm(Form& f) {
 void Runtime::Forget(Element& e) {
     if (focus_ == &e) focus_ = nullptr;
     if (pressed_ == &e) pressed_ = nullptr;
+    std::replace(delivering_.begin(), delivering_.end(), &e, static_cast<Element*>(nullptr));
     if (activeTop_ == &e) activeTop_ = nullptr;
     if (mdi_ && mdi_->activeChild_ == &e) mdi_->activeChild_ = nullptr;
     if (mdi_ == &e) mdi_ = nullptr;
@@ -302,8 +303,19 @@ void Runtime::MouseAt(Form& form, int kind, int button, int shift, float x, floa
     auto [fx, fy] = Origin(form);
     auto [tx, ty] = Origin(*target);
     auto lx = static_cast<float>(fx + x - tx), ly = static_cast<float>(fy + y - ty);
+    // The element's own handling comes before the public event; what it raises may unload the element, and
+    // then the public event has nobody left to reach.
+    delivering_.push_back(target);
+    struct Delivered {
+        std::vector<Element*>& stack;
+        ~Delivered() { stack.pop_back(); }
+    } delivered{delivering_};
+    const size_t slot = delivering_.size() - 1;
+    auto gone = [this, slot] { return delivering_[slot] == nullptr; };
     switch (kind) {
         case kMove:
+            target->OwnMouseMove(button, shift, lx, ly);
+            if (gone()) break;
             if (target->OnMouseMove) target->OnMouseMove(button, shift, lx, ly);
             break;
         case kDown: {
@@ -313,6 +325,8 @@ void Runtime::MouseAt(Form& form, int kind, int button, int shift, float x, floa
                 win32::SetCapture(target->hWnd());
                 implicitCapture_ = true;
             }
+            target->OwnMouseDown(button, shift, lx, ly);
+            if (gone()) break;
             if (target->OnMouseDown) target->OnMouseDown(button, shift, lx, ly);
             break;
         }
@@ -323,11 +337,15 @@ void Runtime::MouseAt(Form& form, int kind, int button, int shift, float x, floa
                 implicitCapture_ = false;
                 win32::ReleaseCapture();
             }
+            target->OwnMouseUp(button, shift, lx, ly);
+            if (gone()) break;
             if (target->OnMouseUp) target->OnMouseUp(button, shift, lx, ly);
             if (click) target->Click();
             break;
         }
         case kDbl:
+            target->OwnDblClick();
+            if (gone()) break;
             if (target->OnDblClick) target->OnDblClick();
             break;
         default:

@@ -89,7 +89,8 @@ private:
     std::vector<Timer*> timers_;
     std::vector<Observer*> observers_;
     std::vector<Element*> pendingPaint_;
-    Element* pressed_ = nullptr;  // the element a held mouse button went down on
+    Element* pressed_ = nullptr;        // the element a held mouse button went down on
+    std::vector<Element*> delivering_;  // elements whose mouse events are under way; null once destroyed
     bool implicitCapture_ = false;
     int resizeDepth_ = 0;
     std::unique_ptr<Interaction> interaction_;

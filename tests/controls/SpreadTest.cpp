@@ -1,12 +1,16 @@
 // The spreadsheet grid: cell texts and number display, units, hidden columns, rows moving, active cell,
-// clicks.
+// clicks, and how it looks in a screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "com/Object.h"
 #include "controls/Spread.h"
+#include "forms/Composition.h"
+#include "forms/ControlArray.h"
 #include "forms/Form.h"
 #include "forms/FormsFixture.h"
 #include "forms/Runtime.h"
@@ -186,6 +190,215 @@ TEST_F(SpreadGrid, DoubleClickMakesTheCellActiveThenRaisesDblClick) {
     grid.DoubleClickCell(1, 2);
     EXPECT_EQ(grid.ActiveRow(), 2);
     EXPECT_EQ(clicks.back(), (std::pair<int32_t, int32_t>{1, 2}));
+}
+
+// Columns 0 to 3 are 300, 1500, 1500 (hidden) and 900 twips wide, rows 300 high: at 15 twips a pixel the
+// header column is 20 pixels, column 1 100, column 3 60; every row 20.
+void SmallBoard(Spread& grid) {
+    grid.SetUnitType(UnitTwips);
+    grid.SetMaxCols(3);
+    grid.SetMaxRows(4);
+    grid.SetColWidth(0, 300);
+    grid.SetRowHeight(0, 300);
+    for (int32_t c = 1; c <= 3; ++c) grid.SetColWidth(c, c == 3 ? 900 : 1500);
+    for (int32_t r = 1; r <= 4; ++r) grid.SetRowHeight(r, 300);
+    grid.SetColHidden(2, true);
+}
+
+TEST_F(SpreadGrid, DoubleClickReachesTheGridAndTheFormsHandlersAlike) {
+    // The grid finds the cell under the mouse itself, whatever the form wires to the element's events: its
+    // own handlers on a single grid, or a control array's handlers by index.
+    forms::Form form;
+    Spread single;
+    forms::ControlArray<Spread> fpGrid("fpGrid");
+    struct Case {
+        const char* what;
+        std::function<Spread&()> make;
+    };
+    std::vector<std::string> heard;
+    auto hear = [&heard](std::string what) { heard.push_back(std::move(what)); };
+    const Case cases[] = {
+        {"a single grid with the form's handlers",
+         [&]() -> Spread& {
+             single.OnMouseDown = [&](int, int, float, float) { hear("MouseDown"); };
+             single.OnDblClick = [&] { hear("DblClick"); };
+             return single;
+         }},
+        {"an element of a control array",
+         [&]() -> Spread& {
+             fpGrid.OnMouseDown = [&](int i, int, int, float, float) {
+                 hear("MouseDown(" + std::to_string(i) + ")");
+             };
+             fpGrid.OnDblClick = [&](int i) { hear("DblClick(" + std::to_string(i) + ")"); };
+             return fpGrid.Design(1);
+         }},
+    };
+    for (const auto& c : cases) {
+        Spread& grid = c.make();
+        grid.SetContainer(form);
+        SmallBoard(grid);
+        grid.SetColHidden(2, false);
+        // The middle (2000, 750) lies in column 2 (1800 to 3300) and row 2 (600 to 900) ...
+        grid.Move(0, 0, 4000, 1500);
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        grid.DblClick.connect([&](int32_t Col, int32_t Row) { cells.emplace_back(Col, Row); });
+        form.Show();
+        grid.ZOrder(0);
+        heard.clear();
+        forms::PostDblClick(grid);
+        forms::DoEvents();
+        EXPECT_EQ(cells, (std::vector<std::pair<int32_t, int32_t>>{{2, 2}})) << c.what;
+        EXPECT_EQ(grid.ActiveCol(), 2) << c.what;
+        EXPECT_EQ(grid.ActiveRow(), 2) << c.what;
+        const std::string index = grid.Index() < 0 ? "" : "(" + std::to_string(grid.Index()) + ")";
+        EXPECT_EQ(heard, (std::vector<std::string>{"MouseDown" + index, "DblClick" + index})) << c.what;
+        // ... and in row 4 once the top row is 3.
+        grid.SetTopRow(3);
+        forms::PostDblClick(grid);
+        forms::DoEvents();
+        EXPECT_EQ(cells.back(), (std::pair<int32_t, int32_t>{2, 4})) << c.what;
+        grid.SetVisible(false);
+    }
+}
+
+// The pixels of one colour inside a region, as the smallest rectangle around them (empty when none).
+win32::RECT Extent(const win32::Surface& s, const win32::RECT& region, win32::COLORREF colour) {
+    win32::RECT box{region.right, region.bottom, region.left, region.top};
+    for (int32_t y = region.top; y < region.bottom; ++y)
+        for (int32_t x = region.left; x < region.right; ++x)
+            if (s.GetPixel(x, y) == colour) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+class SpreadPicture : public forms::test::FormsTest {
+protected:
+    static constexpr win32::COLORREF kInk = win32::RGB(0, 0, 0);
+    static constexpr win32::COLORREF kLines = win32::RGB(200, 0, 0);
+    static constexpr win32::COLORREF kHeaderLines = win32::RGB(0, 0, 200);
+    static constexpr win32::COLORREF kHeader = win32::RGB(174, 198, 250);
+
+    void SetUp() override {
+        FormsTest::SetUp();
+        grid.SetContainer(form);
+        SmallBoard(grid);
+        grid.GridColor = kLines;
+        grid.ShadowDark = kHeaderLines;
+        grid.ShadowColor = kHeader;
+        grid.SetNumberFormat("#,##0.00");
+        grid.Move(0, 0, 4500, 1800);  // 300 x 120 pixels
+        form.Show();
+    }
+
+    forms::Form form;
+    Spread grid;
+};
+
+TEST_F(SpreadPicture, TextsLandInTheirCellsAligned) {
+    // Set after the grid is shown: the screenshot shows them all the same.
+    grid.SetText(1, 1, "ABC");
+    grid.SetText(3, 2, 1234.5);
+    grid.SetText(3, 0, "Qty");
+    grid.SetRowHeight(3, 600);
+    const win32::Surface shot = forms::Compose(form);
+    enum Align { Left, Right, Centre };
+    struct Case {
+        const char* what;
+        win32::RECT cell;  // pixels, grid lines included
+        int32_t width;     // of the text
+        Align align;
+    };
+    const Case cases[] = {
+        {"a text to the left", {20, 20, 120, 40}, win32::Surface::TextWidth("ABC"), Left},
+        // Column 3 follows column 1: the hidden column takes no room.
+        {"a number to the right, formatted",
+         {120, 40, 180, 60},
+         win32::Surface::TextWidth("1,234.50"),
+         Right},
+        {"a header text centred", {120, 0, 180, 20}, win32::Surface::TextWidth("Qty"), Centre},
+        {"the column letter where no header is set",
+         {20, 0, 120, 20},
+         win32::Surface::TextWidth("A"),
+         Centre},
+        {"the row number in a row twice as high", {0, 60, 20, 100}, win32::Surface::TextWidth("3"), Centre},
+    };
+    for (const auto& c : cases) {
+        win32::RECT ink = Extent(shot, c.cell, kInk);
+        ASSERT_LT(ink.left, ink.right) << c.what << ": no text";
+        EXPECT_GE(ink.left, c.cell.left + 2) << c.what;
+        EXPECT_LE(ink.right, c.cell.right - 3) << c.what;
+        EXPECT_LE(ink.right - ink.left, c.width) << c.what;
+        EXPECT_GE(ink.right - ink.left, c.width - 2) << c.what;
+        // Glyphs stand in the middle third of the row's height.
+        const int32_t middle = (c.cell.top + c.cell.bottom) / 2;
+        EXPECT_LT(ink.top, middle) << c.what;
+        EXPECT_GT(ink.bottom, middle) << c.what;
+        const int32_t inkCentre = (ink.left + ink.right) / 2,
+                      cellCentre = (c.cell.left + c.cell.right - 1) / 2;
+        switch (c.align) {
+            case Left:
+                EXPECT_LE(ink.left, c.cell.left + 4) << c.what;
+                break;
+            case Right:
+                EXPECT_GE(ink.right, c.cell.right - 6) << c.what;
+                break;
+            case Centre:
+                EXPECT_LE(std::abs(inkCentre - cellCentre), 3) << c.what;
+                break;
+        }
+    }
+}
+
+TEST_F(SpreadPicture, GridLinesRunAlongTheShownColumnsAndRows) {
+    grid.SetRowHeight(3, 600);
+    win32::Surface shot = forms::Compose(form);
+    // Right edges of the header column and of columns 1 and 3; column 2 is hidden, so nothing at 219.
+    for (int32_t y : {30, 50, 90}) {
+        EXPECT_EQ(shot.GetPixel(19, y), kHeaderLines) << y;
+        EXPECT_EQ(shot.GetPixel(119, y), kLines) << y;
+        EXPECT_EQ(shot.GetPixel(179, y), kLines) << y;
+        EXPECT_NE(shot.GetPixel(150, y), kLines) << y;
+        EXPECT_NE(shot.GetPixel(219, y), kLines) << y << ": the hidden column took room";
+    }
+    EXPECT_EQ(shot.GetPixel(60, 19), kHeaderLines) << "below the header row";
+    EXPECT_EQ(shot.GetPixel(60, 10), kHeader);
+    EXPECT_EQ(shot.GetPixel(10, 30), kHeader) << "the header column";
+    // Rows 1 and 2 are 20 pixels high, row 3 40.
+    EXPECT_EQ(shot.GetPixel(60, 39), kLines);
+    EXPECT_EQ(shot.GetPixel(60, 59), kLines);
+    EXPECT_NE(shot.GetPixel(60, 79), kLines);
+    EXPECT_EQ(shot.GetPixel(60, 99), kLines);
+    EXPECT_EQ(shot.GetPixel(60, 70), win32::RGB(255, 255, 255)) << "a data cell in the back colour";
+
+    // Showing column 2 moves column 3 along by its width; a header sized to nothing takes no room.
+    grid.SetColHidden(2, false);
+    grid.SetColWidth(0, 0);
+    shot = forms::Compose(form);
+    EXPECT_EQ(shot.GetPixel(99, 30), kLines);
+    EXPECT_EQ(shot.GetPixel(199, 30), kLines);
+    EXPECT_EQ(shot.GetPixel(259, 30), kLines);
+    EXPECT_NE(shot.GetPixel(19, 30), kHeaderLines);
+}
+
+TEST_F(SpreadPicture, RowModesShowTheActiveRowInTheSelectionColours) {
+    const win32::COLORREF selBack = win32::RGB(234, 235, 255), selFore = win32::RGB(33, 123, 233);
+    grid.SelBackColor = selBack;
+    grid.SelForeColor = selFore;
+    grid.SetText(1, 2, "x");
+    grid.SetActiveCell(1, 2);
+    EXPECT_EQ(forms::Compose(form).GetPixel(60, 45), win32::RGB(255, 255, 255))
+        << "normal mode: no row selected";
+    grid.OperationMode = 3;
+    grid.Refresh();
+    const win32::Surface shot = forms::Compose(form);
+    EXPECT_EQ(shot.GetPixel(60, 45), selBack);
+    EXPECT_EQ(shot.GetPixel(150, 45), selBack) << "the whole row";
+    EXPECT_EQ(shot.GetPixel(60, 25), win32::RGB(255, 255, 255)) << "other rows";
+    EXPECT_LT(Extent(shot, {20, 40, 120, 60}, selFore).left, 120) << "its text in the selection's colour";
 }
 
 }  // namespace
