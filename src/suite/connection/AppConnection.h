@@ -13,14 +13,19 @@ namespace suite::connection {
 //                 closed one for a text without rows). The database is opened from the login context in
 //                 the shared property store at the first call and kept while the object lives; without a
 //                 login the call raises.
+//   Execute3(sql) runs a text that changes rows (an update, a delete) on the same database and returns the
+//                 number of rows it changed.
 class AppConnection final : public com::Dispatch {
 public:
     AppConnection();
     std::string ClassName() const override { return "AppConnection"; }
 
     ado::RecordsetPtr Execute(std::string_view sql);
+    int32_t Execute3(std::string_view sql);
 
 private:
+    ado::Connection& Database();
+
     ado::ConnectionPtr db_;
 };
 

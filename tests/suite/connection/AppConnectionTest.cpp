@@ -20,6 +20,12 @@ TEST_F(AppConnectionTest, ExecuteReadsTheLoggedInAccountSet) {
     EXPECT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(vb::CStr(rs->Fields()["FValue"].Value()), "1");
 
+    // A favourite's click is counted with a text that changes a row.
+    const double clicks = Number("SELECT FClickCount FROM t_UserMenuStore WHERE FInnerID = 3");
+    EXPECT_EQ(cn.call("Execute3", "update t_UserMenuStore set FClickCount = FClickCount+1 where FInnerID=3"),
+              vb::Variant(1));
+    EXPECT_EQ(Number("SELECT FClickCount FROM t_UserMenuStore WHERE FInnerID = 3"), clicks + 1);
+
     // Without a login there is no account set to open.
     suite::propsmgr::PropertyTable::Process().Reset();
     com::Object fresh = registry.Create("QAVConnection.AppConnection");
