@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,6 +161,9 @@ private:
     void ToggleZoom();
     // BDate and EDate of the board (today) or of the period chosen in the panel.
     void PutBoardOrPeriodDates(zpl::Dictionary& filter, bool bAnalysis);
+
+    // When the last automatic refresh returned, on the clock in microseconds.
+    long long refreshReturned_ = std::numeric_limits<long long>::min() / 2;
 
     forms::Form& form_;
     forms::PictureBox& picMid_;

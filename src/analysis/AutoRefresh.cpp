@@ -1,6 +1,7 @@
 // The board's automatic refresh: the per-user interval and the one-second timer that counts it down.
 #include "analysis/AnalysisPanel.h"
 #include "forms/App.h"
+#include "forms/Controls.h"
 #include "runtime/Conversion.h"
 #include "runtime/Strings.h"
 
@@ -31,10 +32,15 @@ void AnalysisPanel::LoadRefreshSetting() {
 }
 
 void AnalysisPanel::tmrRefresh_Timer() {
+    // The seconds an automatic refresh took are not counted: the ticks that fell due meanwhile all arrive at
+    // once right after it returned, before half an interval has passed, and are dropped.
+    const long long sinceRefresh = forms::ClockMicros() - refreshReturned_;
+    if (sinceRefresh >= 0 && sinceRefresh < tmrRefresh.Interval() * 500LL) return;
     RefreshTimeIncreament = RefreshTimeIncreament + 1;
     if (RefreshTimeIncreament >= RefreshTime) {
         RefreshInfoBoard();
         RefreshTimeIncreament = 0;
+        refreshReturned_ = forms::ClockMicros();
     }
 }
 

@@ -82,6 +82,23 @@ TEST_F(AutoRefresh, BoardRefreshesAtTheEndOfEachInterval) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(AutoRefresh, TimeTheRefreshTakesIsNotCounted) {
+    Store("5");
+    Panel().LoadRefreshSetting();
+    rpt171_->Runs("GetReportData", [this](com::Args&) {
+        clock_.Advance(20);  // a slow report
+        return vb::Variant();
+    });
+    Seconds(300);
+    ASSERT_EQ(Refreshes(), 1);
+    forms::DoEvents();  // the seconds of the refresh bring no ticks of their own
+    EXPECT_EQ(Panel().RefreshTimeIncreament, 0);
+    Seconds(299);
+    EXPECT_EQ(Refreshes(), 1);
+    Seconds(1);
+    EXPECT_EQ(Refreshes(), 2);
+}
+
 TEST_F(AutoRefresh, DialogShowsTheStoredSetting) {
     Store("5");
     frmRefresh on;
