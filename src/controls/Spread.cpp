@@ -67,6 +67,12 @@ Spread::Spread() {
     Property(
         "ColHidden", [this](Args& a) { return Variant(ColHidden(vb::CLng(a[0]))); },
         [this](Args& a, const Variant& v) { SetColHidden(vb::CLng(a[0]), vb::CBool(v)); });
+    Property(
+        "DisplayRowHeaders", [this](Args&) { return Variant(displayRowHeaders_); },
+        [this](Args&, const Variant& v) { SetDisplayRowHeaders(vb::CBool(v)); });
+    Property(
+        "DisplayColHeaders", [this](Args&) { return Variant(displayColHeaders_); },
+        [this](Args&, const Variant& v) { SetDisplayColHeaders(vb::CBool(v)); });
     Property("ActiveRow", [this](Args&) { return Variant(activeRow_); });
     Property("ActiveCol", [this](Args&) { return Variant(activeCol_); });
     Method("SetActiveCell", [this](Args& a) {
@@ -221,6 +227,25 @@ void Spread::SetColHidden(int32_t col, bool hidden) {
     Redraw("ColHidden");
 }
 
+void Spread::SetDisplayRowHeaders(bool display) {
+    displayRowHeaders_ = display;
+    Redraw("DisplayRowHeaders");
+}
+
+void Spread::SetDisplayColHeaders(bool display) {
+    displayColHeaders_ = display;
+    Redraw("DisplayColHeaders");
+}
+
+double Spread::ShownColWidth(int32_t col) const {
+    bool shown = col == 0 ? displayRowHeaders_ : !ColHidden(col);
+    return shown ? ColWidthTwips(col) : 0;
+}
+
+double Spread::ShownRowHeight(int32_t row) const {
+    return row == 0 && !displayColHeaders_ ? 0 : RowHeightTwips(row);
+}
+
 void Spread::SetActiveCell(int32_t col, int32_t row) {
     if (col < 1 || row < 1) InvalidValue("the active " + Cell(col, row) + " is a header");
     CheckCell(col, row);
@@ -271,14 +296,14 @@ void Spread::InsertRows(int32_t row, int32_t count) {
 std::optional<std::pair<int32_t, int32_t>> Spread::CellAt(double x, double y) const {
     if (x < 0 || y < 0) return std::nullopt;
     std::optional<int32_t> col, row;
-    double edge = ColWidthTwips(0);
+    double edge = ShownColWidth(0);
     if (x < edge) col = 0;
     for (int32_t c = 1; !col && c <= maxCols_; ++c)
-        if (!ColHidden(c) && x < (edge += ColWidthTwips(c))) col = c;
-    edge = RowHeightTwips(0);
+        if (x < (edge += ShownColWidth(c))) col = c;
+    edge = ShownRowHeight(0);
     if (y < edge) row = 0;
     for (int32_t r = topRow_; !row && r <= maxRows_; ++r)
-        if (y < (edge += RowHeightTwips(r))) row = r;
+        if (y < (edge += ShownRowHeight(r))) row = r;
     if (!col || !row) return std::nullopt;
     return std::pair{*col, *row};
 }

@@ -66,6 +66,13 @@ public:
     bool ColHidden(int32_t col) const;
     void SetColHidden(int32_t col, bool hidden);
 
+    // Whether the row headers (column 0) and the column headers (row 0) show; hidden ones take no room, on
+    // the screen as under the mouse, and keep their sizes and texts.
+    bool DisplayRowHeaders() const { return displayRowHeaders_; }
+    void SetDisplayRowHeaders(bool display);
+    bool DisplayColHeaders() const { return displayColHeaders_; }
+    void SetDisplayColHeaders(bool display);
+
     // The active cell lies among the data cells; 0 where the grid has no rows (or columns).
     int32_t ActiveRow() const { return activeRow_; }
     int32_t ActiveCol() const { return activeCol_; }
@@ -101,11 +108,11 @@ public:
     win32::COLORREF ShadowDark = 0x80000010u;
     int32_t UserResize = 3;
 
-    // Draws the grid over the whole surface as the user sees it: the header row and column (unless sized to
-    // nothing) in the shadow colour, from the top row down and left to right the shown columns with their
-    // widths and heights, grid lines along the cells' right and bottom edges, cell texts in the built-in font
-    // (numbers to the right, other texts to the left, headers centred), and in the row modes of OperationMode
-    // the active row in the selection colours.
+    // Draws the grid over the whole surface as the user sees it: the header row and column (where shown and
+    // not sized to nothing) in the shadow colour, from the top row down and left to right the shown columns
+    // with their widths and heights, grid lines along the cells' right and bottom edges, cell texts in the
+    // built-in font (numbers to the right, other texts to the left, headers centred), and in the row modes of
+    // OperationMode the active row in the selection colours.
     void Draw(win32::Surface& surface) const;
 
 protected:
@@ -130,6 +137,9 @@ private:
     static bool IsNumber(const vb::Variant& value);
     void CheckDataRows(int32_t row, int32_t count, int32_t last) const;
     double CharWidthTwips() const;
+    // The room a column or row takes on the screen, in twips: none for hidden columns and headers.
+    double ShownColWidth(int32_t col) const;
+    double ShownRowHeight(int32_t row) const;
     void KeepPositionsInGrid();
     // Tells observers and paints the grid anew.
     void Redraw(std::string_view what);
@@ -140,6 +150,8 @@ private:
     int32_t activeRow_ = 1, activeCol_ = 1;
     int32_t topRow_ = 1;
     int32_t unitType_ = UnitNormal;
+    bool displayRowHeaders_ = true;
+    bool displayColHeaders_ = true;
     std::string numberFormat_;
     std::map<int32_t, RowData> rows_;
     std::map<int32_t, ColData> cols_;

@@ -22,10 +22,11 @@ struct Span {
     int32_t from, to;
 };
 
-// The spans of the header (0) and then of first..last, sizes in twips, until the surface's edge. Edges are
-// rounded from the running total in twips, so that they fall where hit testing finds them.
-template <class Size, class Shown>
-std::vector<Span> Spans(int32_t first, int32_t last, int32_t limit, Size size, Shown shown) {
+// The spans of the header (0) and then of first..last, sizes in twips, until the surface's edge; what takes
+// no room has no span. Edges are rounded from the running total in twips, so that they fall where hit testing
+// finds them.
+template <class Size>
+std::vector<Span> Spans(int32_t first, int32_t last, int32_t limit, Size size) {
     std::vector<Span> spans;
     double edge = 0;
     auto add = [&](int32_t index) {
@@ -37,7 +38,7 @@ std::vector<Span> Spans(int32_t first, int32_t last, int32_t limit, Size size, S
     };
     if (!add(0)) return spans;
     for (int32_t i = first; i <= last; ++i)
-        if (shown(i) && !add(i)) break;
+        if (!add(i)) break;
     return spans;
 }
 
@@ -59,12 +60,8 @@ void Spread::Draw(Surface& s) const {
     // Row mode, single, multiple and extended selection show the active row selected.
     const bool rowMode = OperationMode >= 2;
     s.Fill(back);
-    const auto cols = Spans(
-        1, maxCols_, s.Width(), [this](int32_t c) { return ColWidthTwips(c); },
-        [this](int32_t c) { return !ColHidden(c); });
-    const auto rows = Spans(
-        topRow_, maxRows_, s.Height(), [this](int32_t r) { return RowHeightTwips(r); },
-        [](int32_t) { return true; });
+    const auto cols = Spans(1, maxCols_, s.Width(), [this](int32_t c) { return ShownColWidth(c); });
+    const auto rows = Spans(topRow_, maxRows_, s.Height(), [this](int32_t r) { return ShownRowHeight(r); });
     for (const Span& row : rows) {
         for (const Span& col : cols) {
             const RECT cell{col.from, row.from, col.to, row.to};

@@ -382,6 +382,19 @@ TEST_F(SpreadPicture, GridLinesRunAlongTheShownColumnsAndRows) {
     EXPECT_EQ(shot.GetPixel(199, 30), kLines);
     EXPECT_EQ(shot.GetPixel(259, 30), kLines);
     EXPECT_NE(shot.GetPixel(19, 30), kHeaderLines);
+
+    // Headers switched off take no room, on the screen or under the mouse, and keep their sizes.
+    grid.SetColWidth(0, 300);
+    com::Args none;
+    grid.Put("DisplayColHeaders", none, false);
+    grid.SetDisplayRowHeaders(false);
+    shot = forms::Compose(form);
+    EXPECT_EQ(shot.GetPixel(99, 10), kLines) << "column 1 from the left edge";
+    EXPECT_EQ(shot.GetPixel(60, 19), kLines) << "row 1 from the top";
+    EXPECT_NE(shot.GetPixel(10, 10), kHeader);
+    EXPECT_EQ(grid.CellAt(0, 0), (std::pair<int32_t, int32_t>{1, 1}));
+    EXPECT_EQ(grid.ColWidth(0), 300);
+    EXPECT_EQ(grid.Get("DisplayColHeaders", none), Variant(false));
 }
 
 TEST_F(SpreadPicture, RowModesShowTheActiveRowInTheSelectionColours) {
