@@ -1,6 +1,7 @@
 // What the analysis panel and the information board need of the dashboard window that holds them.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "ado/Recordset.h"
@@ -23,6 +24,10 @@ public:
     // A recordset for an SQL text of the program's own, through the suite's report data component. Errors
     // go to the caller.
     virtual ado::RecordsetPtr GetRsBySQL(std::string_view sql) = 0;
+
+    // Keeps the window that holds the panel in being while a handler of the panel lets window events run
+    // (one of them may unload the window and let it go); null when the host needs no keeping.
+    virtual std::shared_ptr<void> KeepAlive() { return nullptr; }
 };
 
 }  // namespace analysis

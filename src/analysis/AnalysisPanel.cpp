@@ -58,6 +58,7 @@ void AnalysisPanel::picWork_Click(int16_t Index) {
 }
 
 void AnalysisPanel::lblWork_Click(int16_t Index) {
+    const auto keep = host_.KeepAlive();
     m_iCurAnalysis = Index;
     m_bSwitching = true;
     try {
@@ -150,9 +151,12 @@ void AnalysisPanel::FillCurrencyCombo() {
 }
 
 void AnalysisPanel::RunAnalysis(int16_t Index) {
+    const auto keep = host_.KeepAlive();
     // Lets the tab and the conditions show before the analysis blocks the window.
     const int16_t selected = m_iCurAnalysis;
     forms::DoEvents();
+    // The dashboard went meanwhile (a re-login): nothing is left to show the result in.
+    if (!form_.IsLoaded()) return;
     // A click handled just now switched to another tab and ran that tab's analysis; this run's result would
     // land in the other tab's chart or over its grid, so it is dropped.
     if (m_iCurAnalysis != selected) return;
@@ -179,6 +183,7 @@ void AnalysisPanel::RunAnalysis(int16_t Index) {
 }
 
 void AnalysisPanel::imgSearch_Click() {
+    const auto keep = host_.KeepAlive();
     host_.ReleasePictureButtonCapture();
     BusyPointer busy(form_);
     RunAnalysis(m_iCurAnalysis);

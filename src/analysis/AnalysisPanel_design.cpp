@@ -36,11 +36,14 @@ void DesignPicture(C& control, const char* name) {
     vb::Step([&] { control.SetPicture(forms::LoadResPicture(name, forms::vbResBitmap)); });
 }
 
-void BoardGrid(controls::Spread& grid, int32_t rows, int32_t cols) {
+// A grid of figures under captions of its own: no column letters, no row numbers.
+void FigureGrid(controls::Spread& grid, int32_t rows, int32_t cols) {
     grid.SetUnitType(controls::UnitTwips);
     grid.SetMaxRows(rows);
     grid.SetMaxCols(cols);
     grid.SetNumberFormat("#,##0.00");
+    grid.SetDisplayRowHeaders(false);
+    grid.SetDisplayColHeaders(false);
 }
 
 }  // namespace
@@ -135,10 +138,7 @@ void AnalysisPanel::BuildDesign() {
 
     fpSpread.SetName("fpSpread");
     fpSpread.SetContainer(picNopic);
-    fpSpread.SetUnitType(controls::UnitTwips);
-    fpSpread.SetMaxRows(6);
-    fpSpread.SetMaxCols(3);
-    fpSpread.SetNumberFormat("#,##0.00");
+    FigureGrid(fpSpread, 6, 3);
     fpSpread.SetText(1, 1, "采购(数量:基本)");
     fpSpread.SetText(1, 2, "签订");
     fpSpread.SetText(2, 2, "入库");
@@ -189,9 +189,9 @@ void AnalysisPanel::BuildDesign() {
     const auto captions = [](controls::Spread& grid, std::initializer_list<Caption> rows) {
         for (const auto& c : rows) grid.SetText(1, c.row, c.text);
     };
-    BoardGrid(fpGrid[0], 5, 2);
+    FigureGrid(fpGrid[0], 5, 2);
     captions(fpGrid[0], {{1, "实收金额"}, {2, "期末余额"}, {4, "实付金额"}, {5, "期末余额"}});
-    BoardGrid(fpGrid[1], 9, 2);
+    FigureGrid(fpGrid[1], 9, 2);
     captions(fpGrid[1], {{1, "采购"},
                          {2, "签订"},
                          {3, "入库"},
@@ -201,7 +201,7 @@ void AnalysisPanel::BuildDesign() {
                          {8, "出库"},
                          {9, "未出库"}});
     auto& g2 = fpGrid[2];
-    BoardGrid(g2, 9, 3);
+    FigureGrid(g2, 9, 3);
     const std::pair<int32_t, const char*> blocks[] = {
         {1, "外购入库"}, {3, "入库合计"}, {6, "销售出库"}, {8, "出库合计"}};
     for (const auto& [row, caption] : blocks) {

@@ -38,6 +38,9 @@ struct FakeHost : analysis::AnalysisHost {
         queries.emplace_back(sql);
         return rsBySql(sql);
     }
+    // Stands for the dashboard's own reference: its use count tells how many handlers keep it.
+    std::shared_ptr<int> keeper = std::make_shared<int>(0);
+    std::shared_ptr<void> KeepAlive() override { return keeper; }
 };
 
 // The dashboard as far as the panel sees it: the background pane with the board and the analysis panel.

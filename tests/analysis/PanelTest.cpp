@@ -338,6 +338,22 @@ TEST_F(AnalysisPanelTest, ListChoiceDuringATabSwitchStartsNoSecondRun) {
     EXPECT_FALSE(Panel().m_bSwitching);
 }
 
+TEST_F(AnalysisPanelTest, DashboardUnloadedWhileEventsRunIsKeptAndItsRunEnds) {
+    dashboard_->Show();
+    long keepers = 0;
+    // A re-login among the waiting events unloads the dashboard (and its owner would let it go).
+    win32::Windows().Post([&] {
+        keepers = host_.keeper.use_count() - 1;
+        dashboard_->Unload();
+    });
+    Panel().lblWork_Click(4);
+    EXPECT_GE(keepers, 1);
+    EXPECT_EQ(host_.keeper.use_count(), 1);
+    EXPECT_EQ(rpt112_.Created(), 0);
+    EXPECT_FALSE(Panel().m_bSwitching);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(AnalysisPanelTest, FailingSwitchShowsTheErrorAndLeavesThePanelUsable) {
     // An index beyond the tabs fails on its caption; the switch ends with the error in a box.
     forms::Script().Answer(forms::vbOK);
