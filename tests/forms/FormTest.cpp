@@ -1,6 +1,7 @@
 // Forms and controls: synchronous nested resize, invalid sizes, mouse routing, capture, focus and keys.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,53 @@ TEST_F(FormsTest, CaptureSendsEveryMoveToThePictureButtonAndClickTakesTheFocus) 
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Number(), vb::ErrNum::InvalidProcedureCall);
     }
+}
+
+// A control that reacts to the mouse itself, as the grid does; it can be told to remove itself from its own
+// double click, as a handler that unloads its window would.
+class SelfHandling final : public PictureBox {
+public:
+    std::vector<std::string>* heard = nullptr;
+    std::unique_ptr<SelfHandling>* owner = nullptr;
+
+protected:
+    void OwnMouseDown(int, int, float x, float) override {
+        heard->push_back("own down " + std::to_string(static_cast<int>(x)));
+    }
+    void OwnMouseMove(int, int, float, float) override { heard->push_back("own move"); }
+    void OwnMouseUp(int, int, float, float) override { heard->push_back("own up"); }
+    void OwnDblClick() override {
+        heard->push_back("own dbl");
+        if (owner) owner->reset();
+    }
+};
+
+TEST_F(FormsTest, AControlsOwnMouseHandlingRunsBeforeTheFormsAndSurvivesIt) {
+    Board f;
+    f.Show();
+    std::vector<std::string> heard;
+    auto own = std::make_unique<SelfHandling>();
+    own->heard = &heard;
+    own->SetContainer(f);
+    own->Move(3000, 3000, 900, 900);
+    // The form's handlers in the public slots do not replace the control's own handling.
+    own->OnMouseDown = [&](int, int, float, float) { heard.push_back("form down"); };
+    own->OnMouseMove = [&](int, int, float, float) { heard.push_back("form move"); };
+    own->OnMouseUp = [&](int, int, float, float) { heard.push_back("form up"); };
+    own->OnDblClick = [&] { heard.push_back("form dbl"); };
+    PostMouseMove(*own, 10, 10);
+    PostDblClick(*own);
+    DoEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"own move", "form move", "own down 450", "form down", "own up",
+                                               "form up", "own dbl", "form dbl", "own up", "form up"}));
+
+    // A control gone in its own handling hears nothing more, and the form's handler is not called on it.
+    heard.clear();
+    own->owner = &own;
+    PostDblClick(*own);
+    DoEvents();
+    EXPECT_FALSE(own);
+    EXPECT_EQ(heard, (std::vector<std::string>{"own down 450", "form down", "own up", "form up", "own dbl"}));
 }
 
 TEST_F(FormsTest, KeyPreviewRunsFirstAndAZeroedKeyGoesNoFurther) {
