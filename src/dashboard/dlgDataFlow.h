@@ -48,7 +48,7 @@ public:
     ado::RecordsetPtr GetRsBySQL(std::string_view sql) override;
     // Keeps this dashboard in being while a handler lets window events run: a re-login among them unloads it
     // and the main window lets it go. Empty for a dashboard not made by forms::New.
-    std::shared_ptr<void> KeepAlive();
+    std::shared_ptr<void> KeepAlive() override;
 
     // ---- design ----
     std::shared_ptr<controls::ActiveBar> Bar;

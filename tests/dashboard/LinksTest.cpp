@@ -300,6 +300,18 @@ TEST_F(Reentrancy, AnAccountChangeWhileALinkWaitsOpensTheFunctionWithoutPullingT
 
 namespace {
 
+TEST_F(Reentrancy, AnAccountChangeWhileAnAnalysisWaitsLeavesThePanelWhole) {
+    StartMain();
+    menu.Show();
+    std::weak_ptr<shell::DashboardSeam> first = shell::CurrentDashboard();
+    auto& tab = Dash().Panel().lblWork[1];
+    PostAccountChange();
+    tab.Click();
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(Dash().IsLoaded());
+    EXPECT_TRUE(startup::Process().g_bDashboardReady);
+}
+
 TEST_F(Reentrancy, AnAccountChangeDuringTheFirstAnalysisLeavesTheBuildToTheNewDashboard) {
     int made = 0;
     shell::SetDashboardFactory([&made] {
