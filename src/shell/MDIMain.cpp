@@ -73,8 +73,11 @@ void MDIMain::MDIForm_Load() {
 void MDIMain::ShowDashboard() {
     auto& state = shell::Shell();
     if (!state.dashboardFactory) throw vb::Error(vb::ErrNum::ObjectNotSet, "HVMain.MDIMain", "No dashboard");
-    state.dashboard = state.dashboardFactory();
-    state.dashboard->DashboardForm().Show(forms::vbModeless);
+    // Showing it runs its first build, which lets window events run; a re-login among them replaces
+    // state.dashboard, so this call holds its own reference until Show has returned.
+    std::shared_ptr<shell::DashboardSeam> dashboard = state.dashboardFactory();
+    state.dashboard = dashboard;
+    dashboard->DashboardForm().Show(forms::vbModeless);
 }
 
 // ---- Status bar

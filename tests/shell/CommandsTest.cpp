@@ -218,6 +218,32 @@ TEST_F(CommandsTest, ReloginCancelledKeepsTheContextAndShowsAFreshDashboard) {
     EXPECT_EQ(gl_->CallsTo("Refresh").size(), 1u);
 }
 
+TEST_F(CommandsTest, AReloginDuringTheDashboardsFirstBuildLeavesTheNewDashboardStanding) {
+    // The first dashboard's build lets window events run, and a re-login arrives among them: the first
+    // dashboard is unloaded and replaced while its Show is still running. Nobody but the shell holds them.
+    qavtest::FakeComponent login("QAVMIRDLogin.clsLogin");
+    login->Returns("Login", 0);
+    std::vector<std::weak_ptr<FakeDashboard>> made;
+    shell::SetDashboardFactory([&] {
+        auto d = forms::New<FakeDashboard>();
+        if (made.empty()) {
+            d->OnActivate = [raw = d.get()] {
+                if (raw->WindowState() != forms::vbMaximized || !raw->buildOnActivate) return;
+                raw->buildOnActivate = false;
+                MDIMain::Current()->Bar_Click(ToolNamed("ChangeSystem", 944));
+            };
+        }
+        made.push_back(d);
+        return d;
+    });
+    StartMain();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_TRUE(made[0].expired());
+    ASSERT_FALSE(made[1].expired());
+    EXPECT_TRUE(made[1].lock()->IsLoaded());
+    EXPECT_TRUE(startup::Process().g_bDashboardReady);
+}
+
 TEST_F(CommandsTest, RefreshWithoutLoginAndARefusingWindowStays) {
     MDIMain& main = StartMain();
     control_->Runs("NotifyMessage", [](com::Args& a) {
