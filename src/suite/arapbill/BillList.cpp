@@ -12,7 +12,7 @@ public:
     BillList() : ListComponent("arap", "QAVArAp.BillListCtl") {}
 
 protected:
-    bizapi::ListSpec Spec(const std::string& params) override {
+    bizapi::ListDefinition Definition(const std::string& params) override {
         const std::string rp = bizapi::ParamValue(params, "RP");
         std::vector<bizapi::ListColumn> columns = bizapi::BillColumns(rp == "1" ? "客户" : "供应商");
         columns.insert(columns.begin() + 3, {"FAmount", "金额", 14});

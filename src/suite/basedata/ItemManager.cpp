@@ -12,7 +12,7 @@ public:
     ItemManager() : ListComponent("bd", "QAVBaseData.ItemList") {}
 
 protected:
-    bizapi::ListSpec Spec(const std::string& params) override {
+    bizapi::ListDefinition Definition(const std::string& params) override {
         const std::string kind = bizapi::ParamValue(params, "ItemClass");
         const std::vector<bizapi::ListColumn> partner = {{"FNumber", "代码", 12},
                                                          {"FName", "名称", 30},

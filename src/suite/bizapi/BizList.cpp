@@ -80,38 +80,38 @@ void ListControl::BuildToolbar() {
     tools->Tools().Add(6003, "Close")->Caption = "关闭";
 }
 
-void ListControl::SetSpec(ListSpec spec, std::string propsString) {
-    spec_ = std::move(spec);
+void ListControl::SetDefinition(ListDefinition definition, std::string propsString) {
+    definition_ = std::move(definition);
     props_ = std::move(propsString);
 }
 
 bool ListControl::Show(const com::Object& proxy) {
     proxy_ = proxy;
     Refresh();
-    proxy_.put("Caption", spec_.title);
+    proxy_.put("Caption", definition_.title);
     proxy_.putRef("ToolBar", com::Object(bar_));
     proxy_.putRef("EventSink", com::Object(shared_from_this()));
     return true;
 }
 
 void ListControl::Refresh() {
-    if (spec_.sql.empty())
+    if (definition_.sql.empty())
         throw vb::Error(vb::ErrNum::InvalidProcedureCall, "ListControl", "No list to show");
     auto db = common::OpenAccountDatabase(props_);
-    auto rs = db->Execute(spec_.sql);
+    auto rs = db->Execute(definition_.sql);
     auto& grid = *grid_;
-    grid.SetMaxCols(static_cast<int32_t>(spec_.columns.size()));
+    grid.SetMaxCols(static_cast<int32_t>(definition_.columns.size()));
     grid.SetMaxRows(rs->RecordCount());
-    for (size_t c = 0; c < spec_.columns.size(); ++c) {
+    for (size_t c = 0; c < definition_.columns.size(); ++c) {
         const int32_t col = static_cast<int32_t>(c) + 1;
-        grid.SetText(col, 0, spec_.columns[c].caption);
-        grid.SetColWidth(col, spec_.columns[c].width);
+        grid.SetText(col, 0, definition_.columns[c].caption);
+        grid.SetColWidth(col, definition_.columns[c].width);
     }
     int32_t row = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
         ++row;
-        for (size_t c = 0; c < spec_.columns.size(); ++c) {
-            const vb::Variant value = rs->Fields()[spec_.columns[c].field].Value();
+        for (size_t c = 0; c < definition_.columns.size(); ++c) {
+            const vb::Variant value = rs->Fields()[definition_.columns[c].field].Value();
             grid.SetText(static_cast<int32_t>(c) + 1, row, vb::IsNull(value) ? vb::Variant("") : value);
         }
     }
@@ -137,12 +137,12 @@ void ListControl::Resized(double width, double height) {
 
 // ---- The caller
 
-ListCaller::ListCaller(ListSpec spec, std::string propsString)
-    : spec_(std::move(spec)), props_(std::move(propsString)) {}
+ListCaller::ListCaller(ListDefinition definition, std::string propsString)
+    : definition_(std::move(definition)), props_(std::move(propsString)) {}
 
 bool ListCaller::OnControlAdded(const com::Object& control, const com::Object&) {
     auto list = com::Cast<ListControl>(control.get("Object"));
-    list->SetSpec(spec_, props_);
+    list->SetDefinition(definition_, props_);
     return true;
 }
 
@@ -159,9 +159,9 @@ void ListComponent::UnknownParams(std::string_view component, const std::string&
 void ListComponent::RunFunc(const com::Object& dct, const com::Object& mainService) {
     std::string params = vb::CStr(dct.call("GetValue", "FClassParam", ""));
     if (params.empty()) params = vb::CStr(dct.call("GetValue", "OTHERPARAM", ""));
-    ListSpec spec = Spec(params);
-    const std::string title = spec.title;
-    auto caller = com::New<ListCaller>(std::move(spec), SessionPropsString());
+    ListDefinition definition = Definition(params);
+    const std::string title = definition.title;
+    auto caller = com::New<ListCaller>(std::move(definition), SessionPropsString());
     mainService.call("ShowForm", subSys_, controlProgId_, controlProgId_ + "|" + params, true, title, true,
                      com::Object(caller));
 }

@@ -23,7 +23,7 @@ struct ListColumn {
 
 // One list: the window title, the statement (fixed text chosen by the component, never built from what a
 // caller passes) and its columns in order.
-struct ListSpec {
+struct ListDefinition {
     std::string title;
     std::string sql;
     std::vector<ListColumn> columns;
@@ -50,7 +50,7 @@ public:
     ListControl();
     std::string ClassName() const override { return "ListControl"; }
 
-    void SetSpec(ListSpec spec, std::string propsString);
+    void SetDefinition(ListDefinition definition, std::string propsString);
     bool Show(const com::Object& proxy);
     // Reads the rows again; the status text tells how many.
     void Refresh();
@@ -66,7 +66,7 @@ private:
     void BuildToolbar();
     void ToolBarClick(const std::string& toolName);
 
-    ListSpec spec_;
+    ListDefinition definition_;
     std::string props_;
     com::Object proxy_;
     std::shared_ptr<controls::Spread> grid_;
@@ -79,17 +79,17 @@ private:
 // The caller that opens a list window: it gives the added control its list before the control shows.
 class ListCaller final : public _DoCallFunc {
 public:
-    ListCaller(ListSpec spec, std::string propsString);
+    ListCaller(ListDefinition definition, std::string propsString);
     bool OnControlAdded(const com::Object& control, const com::Object& proxy) override;
     bool OnControlShown() override { return true; }
 
 private:
-    ListSpec spec_;
+    ListDefinition definition_;
     std::string props_;
 };
 
 // A business component whose functions are lists. RunFunc reads the function's parameters (the entry's
-// FClassParam, else OTHERPARAM), asks Spec for the list and opens it through the console's ShowForm; a
+// FClassParam, else OTHERPARAM), asks Definition for the list and opens it through the console's ShowForm; a
 // second call for the same list brings its open window to the front.
 class ListComponent : public BizConsoleBase {
 public:
@@ -101,7 +101,7 @@ public:
 protected:
     ListComponent(std::string subSys, std::string controlProgId);
     // The list of a parameter text; error 5 for parameters the component does not know.
-    virtual ListSpec Spec(const std::string& params) = 0;
+    virtual ListDefinition Definition(const std::string& params) = 0;
     [[noreturn]] static void UnknownParams(std::string_view component, const std::string& params);
 
 private:

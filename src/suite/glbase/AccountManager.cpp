@@ -12,7 +12,7 @@ public:
     AccountManager() : ListComponent("gl", "QAVGLBase.AccountList") {}
 
 protected:
-    bizapi::ListSpec Spec(const std::string&) override {
+    bizapi::ListDefinition Definition(const std::string&) override {
         return {"会计科目",
                 "SELECT FNumber, FName, FFullName, FLevel FROM t_Account WHERE FDeleted = 0 ORDER BY FNumber",
                 {{"FNumber", "科目代码", 12},

@@ -12,7 +12,7 @@ public:
     PriceList() : ListComponent("bd", "QAVPriceMgr.PriceListCtl") {}
 
 protected:
-    bizapi::ListSpec Spec(const std::string& params) override {
+    bizapi::ListDefinition Definition(const std::string& params) override {
         const std::string kind = bizapi::ParamValue(params, "PriceType");
         if (kind == "Purchase")
             return {"采购价格资料",

@@ -12,7 +12,7 @@ public:
     BillList() : ListComponent("pu", "QAVPurchase.BillListCtl") {}
 
 protected:
-    bizapi::ListSpec Spec(const std::string& params) override {
+    bizapi::ListDefinition Definition(const std::string& params) override {
         const std::string kind = bizapi::ParamValue(params, "BillType");
         const std::string columns =
             std::string("b.FBillNo, b.FDate, s.FName AS FPartner, ") + bizapi::kBillStatusText + ", b.FNote";

@@ -29,7 +29,7 @@ public:
     BillList() : ListComponent("ic", "QAVStock.BillListCtl") {}
 
 protected:
-    bizapi::ListSpec Spec(const std::string& params) override {
+    bizapi::ListDefinition Definition(const std::string& params) override {
         const std::string tranType = bizapi::ParamValue(params, "TranType");
         for (const BillKind& k : kKinds) {
             if (tranType != k.tranType) continue;
@@ -50,7 +50,7 @@ public:
     InventoryQuery() : ListComponent("ic", "QAVStock.InventoryCtl") {}
 
 protected:
-    bizapi::ListSpec Spec(const std::string&) override {
+    bizapi::ListDefinition Definition(const std::string&) override {
         return {"即时库存查询",
                 "SELECT i.FNumber, i.FName, s.FName AS FStock, SUM(v.FQty) AS FQty, SUM(v.FBal) AS FBal "
                 "FROM ICInventory v JOIN t_ICItem i ON i.FItemID = v.FItemID JOIN t_Stock s ON s.FItemID = "
