@@ -29,6 +29,15 @@ std::vector<ListColumn> BillColumns(const std::string& partnerCaption) {
             {"FNote", "摘要", 30}};
 }
 
+ListDefinition DocumentList(std::string title, const std::string& table, const std::string& partnerTable,
+                            const std::string& partnerColumn, const std::string& partnerCaption) {
+    return {std::move(title),
+            std::string("SELECT b.FBillNo, b.FDate, p.FName AS FPartner, ") + kBillStatusText +
+                ", b.FNote FROM " + table + " b LEFT JOIN " + partnerTable + " p ON p.FItemID = b." +
+                partnerColumn + " WHERE b.FCancellation = 0 ORDER BY b.FDate DESC, b.FBillNo",
+            BillColumns(partnerCaption)};
+}
+
 std::string SessionPropsString() {
     com::Object props = com::CreateObject("QAVPropsMgr.ShareProps");
     return vb::CStr(

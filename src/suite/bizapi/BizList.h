@@ -32,6 +32,10 @@ struct ListDefinition {
 // The columns of a document list: number, date, partner, status and note (the statement names them FBillNo,
 // FDate, FPartner, FStatusText and FNote).
 std::vector<ListColumn> BillColumns(const std::string& partnerCaption);
+// The list of one kind of order or invoice: its documents that are not cancelled, newest first, each with
+// its partner (partnerTable's FName joined on the document's partnerColumn).
+ListDefinition DocumentList(std::string title, const std::string& table, const std::string& partnerTable,
+                            const std::string& partnerColumn, const std::string& partnerCaption);
 // The status of a document as its list shows it.
 inline constexpr const char* kBillStatusText =
     "CASE WHEN b.FStatus = 1 THEN '已审核' ELSE '未审核' END AS FStatusText";
