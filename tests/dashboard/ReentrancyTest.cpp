@@ -47,7 +47,11 @@ protected:
 
 const Case kHandlers[] = {
     {"AnalysisTab", [](dlgDataFlow& d) { d.Panel().lblWork[1].Click(); }},
-    {"QueryButton", [](dlgDataFlow& d) { forms::PostClick(d.Panel().imgSearch); forms::DoEvents(); }},
+    {"QueryButton",
+     [](dlgDataFlow& d) {
+         forms::PostClick(d.Panel().imgSearch);
+         forms::DoEvents();
+     }},
     {"LeftLink", [](dlgDataFlow& d) { d.lblLeft_Click(0); }},
     {"ReportListEntry", [](dlgDataFlow& d) { d.lblSub_Click(0); }},
     {"RefreshLink", [](dlgDataFlow& d) { d.lblRefresh.Click(); }},
