@@ -267,7 +267,14 @@ bool Desktop::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && el && !el->IsForm() && !dynamic_cast<SurfaceWidget*>(w)) {
         auto* c = dynamic_cast<forms::Control*>(el);
         if (c && forms::TheRuntime().Focus() != c && c->CanFocus()) {
-            Guard([&] { c->SetFocus(); });
+            // Qt may give the focus to a control the model does not let have it (hidden in the model, in a
+            // form not shown yet): then the model's focus stays where it is.
+            Guard([&] {
+                try {
+                    c->SetFocus();
+                } catch (const vb::Error&) {
+                }
+            });
             Pump();
         }
     }

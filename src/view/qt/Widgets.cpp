@@ -15,6 +15,7 @@
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/Runtime.h"
+#include "runtime/Error.h"
 #include "view/qt/Desktop.h"
 #include "win32/System.h"
 #include "win32/Window.h"
@@ -222,7 +223,12 @@ void TextBoxWidget::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     auto* c = dynamic_cast<forms::Control*>(element_);
     if (c && forms::TheRuntime().Focus() != c) {
-        desktop_.Guard([&] { c->SetFocus(); });
+        desktop_.Guard([&] {
+            try {
+                c->SetFocus();
+            } catch (const vb::Error&) {  // the model keeps its focus where it cannot move it
+            }
+        });
         desktop_.Pump();
     }
 }
