@@ -2,7 +2,6 @@
 // functions, and every value of the first result set is read as the console reads it. Each input starts
 // from the same fresh copy of the account schema.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +18,8 @@ std::filesystem::path g_file;
 int g_steps = 0;
 
 // Any text is valid SQL to the fuzzer, so a statement may loop or claim memory for ever; such statements are
-// cut short here, as they are not what this target looks for. Files go nowhere but the scratch folder.
+// cut short here, as they are not what this target looks for. No other database can be attached (nor
+// written by VACUUM INTO, which attaches), so nothing is written outside the scratch folder.
 int Progress(void*) {
     return ++g_steps > 20000;  // ~20 million virtual machine steps
 }
@@ -34,7 +34,6 @@ int Limit(sqlite3* db, const char**, const sqlite3_api_routines*) {
 
 void MakePristine() {
     const std::filesystem::path dir = qavfuzz::ScratchDir();
-    if (chdir(dir.c_str()) != 0) qavfuzz::Fail("cannot enter the scratch folder");
     const std::string schema = qavfuzz::ReadFile(std::filesystem::path(QAV_SOURCE_DIR) / "resources/sql/account_schema.sql");
     const std::filesystem::path file = dir / "pristine.db";
     sqlite3* db = nullptr;
