@@ -8,6 +8,7 @@
 #include "forms/Form.h"
 #include "forms/Interaction.h"
 #include "forms/TextMetrics.h"
+#include "runtime/Clock.h"
 #include "runtime/Error.h"
 #include "win32/Gdi.h"
 
@@ -234,17 +235,36 @@ void Runtime::RunPendingPaints() {
 
 // ---- Timers
 
+namespace {
+
+// A timer that can tick now or later: enabled, with an interval and a handler not already on the stack, on a
+// loaded form.
+bool Armed(Timer& t) {
+    if (!t.Enabled() || t.Interval() <= 0 || !t.OnTimer) return false;
+    Form* f = t.ParentForm();
+    return f && f->IsLoaded();
+}
+
+}  // namespace
+
+std::optional<long long> Runtime::NextTimerDue() const {
+    std::optional<long long> next;
+    for (Timer* t : timers_)
+        if (Armed(*t) && !t->running_ && (!next || t->nextDue_ < *next)) next = t->nextDue_;
+    return next;
+}
+
 bool Runtime::FireDueTimer() {
     long long now = ClockMicros();
     Timer* due = nullptr;
     for (Timer* t : timers_) {
-        if (!t->Enabled() || t->interval_ <= 0 || t->running_ || !t->OnTimer) continue;
-        Form* f = t->ParentForm();
-        if (!f || !f->IsLoaded()) continue;
+        if (!Armed(*t) || t->running_) continue;
         if (t->nextDue_ <= now && (!due || t->nextDue_ < due->nextDue_)) due = t;
     }
     if (!due) return false;
-    due->nextDue_ += static_cast<long long>(due->interval_) * 1000;
+    const long long interval = static_cast<long long>(due->interval_) * 1000;
+    due->nextDue_ += interval;
+    if (!vb::Clock::IsFixed() && due->nextDue_ <= now) due->nextDue_ = now + interval;
     due->running_ = true;
     struct Done {
         Timer* t;
@@ -254,8 +274,21 @@ bool Runtime::FireDueTimer() {
     return true;
 }
 
+void Runtime::RunNativePump() {
+    if (!nativePump_ || inNativePump_) return;
+    inNativePump_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{inNativePump_};
+    // The pump may replace itself (a view going away); run a copy.
+    auto pump = nativePump_;
+    pump();
+}
+
 int DoEvents() {
     Runtime& rt = TheRuntime();
+    rt.RunNativePump();
     for (;;) {
         win32::Windows().PumpPosted();
         rt.RunPendingPaints();

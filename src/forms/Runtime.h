@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,15 @@ public:
     void QueuePaint(Element& e);
     void RunPendingPaints();
     bool FireDueTimer();
+    // The clock moment (microseconds, as ClockMicros) at which the next timer falls due: the earliest among
+    // enabled timers with a handler on loaded forms whose handler is not running. None when no timer waits.
+    // A desktop loop arms one single-shot timer at this moment instead of polling.
+    std::optional<long long> NextTimerDue() const;
+    // The desktop's own event processing, run at the start of every DoEvents (handlers call DoEvents so that
+    // the person's input and paints get through before long work). Never re-entered: a DoEvents called from
+    // inside the pump does not pump again.
+    void SetNativePump(std::function<void()> pump) { nativePump_ = std::move(pump); }
+    void RunNativePump();
     void PushModal(Form& f) { modal_.push_back(&f); }
     void PopModal(Form& f);
     int& ResizeDepth() { return resizeDepth_; }
@@ -93,6 +103,8 @@ private:
     std::vector<Element*> delivering_;  // elements whose mouse events are under way; null once destroyed
     bool implicitCapture_ = false;
     int resizeDepth_ = 0;
+    std::function<void()> nativePump_;
+    bool inNativePump_ = false;
     std::unique_ptr<Interaction> interaction_;
     std::unique_ptr<TextMetrics> metrics_;
 };
@@ -101,9 +113,11 @@ Runtime& TheRuntime();
 // A fresh runtime and window table (tests). Forms still alive keep working against the new ones.
 void ResetRuntime();
 
-// Runs posted input and messages, pending paints and due timers, until nothing is left to do; timers fire
-// once for every interval that has passed on vb::Clock, each in turn. Handlers may call DoEvents again.
-// Returns the number of loaded forms, as the original did.
+// Runs the desktop's native pump (when a view installed one), then posted input and messages, pending paints
+// and due timers, until nothing is left to do. On a clock that tests hold (vb::Clock fixed) timers fire once
+// for every interval that has passed, each in turn; on the live clock a timer that fell behind (a slow
+// handler, a resume from sleep) fires once and counts its next interval from now. Handlers may call DoEvents
+// again. Returns the number of loaded forms, as the original did.
 int DoEvents();
 
 // Input as the user (or a desktop view) gives it, posted to run at the next DoEvents. Positions are twips:

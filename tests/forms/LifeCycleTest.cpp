@@ -341,5 +341,80 @@ TEST_F(FormsTest, EndStopsAtOnceWithoutUnloadEvents) {
     EXPECT_FALSE(win32::IsWindow(main.hWnd()));
 }
 
+TEST_F(FormsTest, TheNextTimerDueIsTheEarliestArmedTimer) {
+    vb::FixedClock clock(vb::DateSerial(2026, 1, 31));
+    Log log;
+    Main main(log);
+    Child dash("dlgDataFlow", "主界面", log);
+    Timer slow, fast, idle;
+    for (Timer* t : {&slow, &fast, &idle}) t->SetContainer(dash);
+    slow.SetInterval(5000);
+    fast.SetInterval(1000);
+    slow.OnTimer = fast.OnTimer = [] {};  // idle has no handler: nothing to run
+    idle.SetInterval(10);
+    EXPECT_FALSE(TheRuntime().NextTimerDue()) << "timers of a form that is not loaded wait for nothing";
+    dash.Show();
+    const long long start = ClockMicros();
+    EXPECT_EQ(TheRuntime().NextTimerDue(), start + 1'000'000);
+    fast.SetEnabled(false);
+    EXPECT_EQ(TheRuntime().NextTimerDue(), start + 5'000'000);
+    std::optional<long long> seenInHandler;
+    slow.OnTimer = [&] { seenInHandler = TheRuntime().NextTimerDue(); };
+    clock.Advance(5);
+    DoEvents();
+    EXPECT_FALSE(seenInHandler) << "a timer whose handler runs is not due again meanwhile";
+    EXPECT_EQ(TheRuntime().NextTimerDue(), start + 10'000'000);
+}
+
+TEST_F(FormsTest, OnTheLiveClockATimerThatFellBehindTicksOnceAndCountsOnFromNow) {
+    vb::Clock::Reset();
+    struct Back {
+        ~Back() { vb::Clock::Reset(); }
+    } back;
+    Log log;
+    Main main(log);
+    Child dash("dlgDataFlow", "主界面", log);
+    Timer tmrRefresh;
+    tmrRefresh.SetContainer(dash);
+    tmrRefresh.SetInterval(1000);
+    int ticks = 0;
+    tmrRefresh.OnTimer = [&] { ++ticks; };
+    dash.Show();
+    vb::Clock::Advance(300);  // a slow analysis, or the machine waking from sleep
+    DoEvents();
+    EXPECT_EQ(ticks, 1);
+    const long long due = *TheRuntime().NextTimerDue();
+    EXPECT_GT(due, ClockMicros());
+    EXPECT_LE(due, ClockMicros() + 1'000'000);
+}
+
+TEST_F(FormsTest, EveryDoEventsRunsTheNativePumpFirstAndNeverInsideItself) {
+    vb::FixedClock clock(vb::DateSerial(2026, 1, 31));
+    Log log;
+    Main main(log);
+    Child dash("dlgDataFlow", "主界面", log);
+    Label lblWork;
+    lblWork.SetContainer(dash);
+    lblWork.Move(0, 0, 900, 180);
+    lblWork.OnClick = [&] { log.push_back("click"); };
+    dash.Show();
+    log.clear();
+    int pumps = 0;
+    TheRuntime().SetNativePump([&] {
+        ++pumps;
+        log.push_back("pump");
+        if (pumps == 1) {
+            PostClick(lblWork);  // the person's click, delivered by the desktop's events
+            DoEvents();          // a handler among them lets events run: no second pump inside the first
+        }
+    });
+    DoEvents();
+    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(log, (Log{"pump", "click"}));
+    DoEvents();
+    EXPECT_EQ(pumps, 2);
+    TheRuntime().SetNativePump(nullptr);
+}
+
 }  // namespace
 }  // namespace forms::test
