@@ -33,8 +33,8 @@ std::string HelpText() {
     std::string text = R"(usage: qav-console [options] [arguments]
 
 The main console of the suite: logs into an account set and shows the dashboard of today's figures. With a
-display (DISPLAY or WAYLAND_DISPLAY) it opens its window; without one it runs headless: it writes what the
-main window shows and closes.
+display (DISPLAY or WAYLAND_DISPLAY, or a Qt platform chosen with QT_QPA_PLATFORM) it opens its window;
+without one it runs headless: it writes what the main window shows and closes.
 
 Options:
   --headless         run without the desktop view even where a display is present (scripts, CI)
@@ -59,6 +59,9 @@ Environment:
 bool DisplayPresent() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v) return true;
+    // A platform chosen outright (offscreen, vnc, ...) needs no display server.
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"))
+        return *platform && std::string_view(platform) != "xcb" && std::string_view(platform) != "wayland";
     return false;
 }
 
