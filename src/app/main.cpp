@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "analysis/frmRefresh.h"
+#include "app/Server.h"
 #include "app/SessionReport.h"
 #include "app/TerminalInteraction.h"
 #include "dashboard/dlgDataFlow.h"
@@ -52,7 +53,9 @@ int main(int argc, char** argv) {
     Wire();
     forms::TheRuntime().SetInteraction(std::make_unique<app::TerminalInteraction>(std::cerr));
     try {
+        if (auto status = app::StartServer()) return *status;
         MdlMain::Main();
+        if (app::Embedding()) return app::ServeEmbedding();
         if (!startup::Process().g_bStarted) return 1;
         ReportAndClose();
     } catch (const forms::EndProgram&) {
