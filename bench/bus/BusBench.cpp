@@ -21,15 +21,20 @@ bool PeerRuns() {
     return Daemon().OwnerPid(kPeer) > 0;
 }
 
+// The next benchmark starts its own peer: this one must be gone first.
+void StopPeer(com::Object& peer) {
+    peer.call("Quit");
+    peer.reset();
+    bustest::PumpUntil([] { return !PeerRuns(); });
+}
+
 void BM_ActivationAndFirstCall(benchmark::State& state) {
     Daemon();
     for (auto _ : state) {
         com::Object peer = bus::Connection::Process().CreateRemote(kPeer, "BusTestPeer.Echo");
         benchmark::DoNotOptimize(peer.call("Twice", 21));
         state.PauseTiming();
-        peer.call("Quit");
-        peer.reset();
-        bustest::PumpUntil([] { return !PeerRuns(); });
+        StopPeer(peer);
         state.ResumeTiming();
     }
 }
@@ -40,7 +45,7 @@ void BM_CallWithFewArguments(benchmark::State& state) {
     com::Object peer = bus::Connection::Process().CreateRemote(kPeer, "BusTestPeer.Echo");
     vb::Variant byRef = vb::Integer(1);
     for (auto _ : state) benchmark::DoNotOptimize(peer.call("Given", 42, "账套", 2.5, com::ByRef(byRef)));
-    peer.call("Quit");
+    StopPeer(peer);
 }
 BENCHMARK(BM_CallWithFewArguments)->Unit(benchmark::kMicrosecond);
 
@@ -56,7 +61,7 @@ void BM_NestedCallback(benchmark::State& state) {
     com::Object peer = bus::Connection::Process().CreateRemote(kPeer, "BusTestPeer.Echo");
     peer.putRef("Kept", com::Object(com::New<Back>()));
     for (auto _ : state) benchmark::DoNotOptimize(peer.call("CallKept", "Back", 7));
-    peer.call("Quit");
+    StopPeer(peer);
 }
 BENCHMARK(BM_NestedCallback)->Unit(benchmark::kMicrosecond);
 

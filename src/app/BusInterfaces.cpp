@@ -30,7 +30,8 @@ private:
 
 void RegisterBusInterfaces() {
     bus::RegisterInterface(
-        "ZPL.Dictionary", [](const com::Dispatch& d) { return dynamic_cast<const zpl::Dictionary*>(&d) != nullptr; },
+        "ZPL.Dictionary",
+        [](const com::Dispatch& d) { return dynamic_cast<const zpl::Dictionary*>(&d) != nullptr; },
         [](const com::Object& remote) { return std::make_shared<RemoteDictionary>(remote); });
 }
 

@@ -33,7 +33,8 @@ constexpr const char* kSharePropsProgID = "QAVPropsMgr.ShareProps";
 constexpr auto kNoClientLimit = std::chrono::seconds(60);
 
 std::vector<bus::ServedClass> PublicClasses() {
-    return {{kHVMainServiceProgID, kHVMainServiceClsid, "HVMainService"}, {kClsMainProgID, kClsMainClsid, "clsMain"}};
+    return {{kHVMainServiceProgID, kHVMainServiceClsid, "HVMainService"},
+            {kClsMainProgID, kClsMainClsid, "clsMain"}};
 }
 
 std::string BusName() {
@@ -45,7 +46,8 @@ bool HasOption(std::string_view option) {
     std::string w;
     while (words >> w)
         if (vb::StrComp(w, option, vb::CompareMethod::Text) == 0 ||
-            (w.size() > 1 && w[0] == '/' && vb::StrComp(w.substr(1), option.substr(1), vb::CompareMethod::Text) == 0))
+            (w.size() > 1 && w[0] == '/' &&
+             vb::StrComp(w.substr(1), option.substr(1), vb::CompareMethod::Text) == 0))
             return true;
     return false;
 }
@@ -104,7 +106,8 @@ int Register(bool add) {
 }  // namespace
 
 std::string ServerOptionsHelp() {
-    return "  -Embedding      started by the session bus: serve other programs, show nothing until a client enters\n"
+    return "  -Embedding      started by the session bus: serve other programs, show nothing until a client "
+           "enters\n"
            "  -RegServer      register the console's public classes and its activation file, then end\n"
            "  -UnregServer    remove that registration, then end\n";
 }
@@ -118,9 +121,7 @@ std::optional<int> StartServer() {
     if (HasOption("-UnregServer")) return Register(false);
     if (forms::App().PrevInstance()) {
         // The running console brings its window to the front; this one ends either way.
-        vb::Step([] {
-            bus::Connection::Process().ActivateRemote(BusName(), modFunction::kMainWindowTitle);
-        });
+        vb::Step([] { bus::Connection::Process().ActivateRemote(BusName(), modFunction::kMainWindowTitle); });
         bus::Connection::Close();
         return 1;
     }
@@ -134,7 +135,6 @@ std::optional<int> StartServer() {
         bus.SetApplication(ActivateWindow, VisibleWindows);
         ExposeEvents();
         RegisterBusInterfaces();
-        bus::InstallPump();
         bus::InstallCreateFallback();
     } catch (const vb::Error& e) {
         if (Embedding()) {
@@ -149,6 +149,8 @@ std::optional<int> StartServer() {
 int ServeEmbedding() {
     if (!bus::Connection::Connected()) return 1;
     auto& bus = bus::Connection::Process();
+    // Without a desktop view the forms runtime's DoEvents serves the bus (a view watches it itself).
+    bus::InstallPump();
     auto started = std::chrono::steady_clock::now();
     bus::RunLoop([&] {
         if (forms::App().Ended()) return true;

@@ -47,7 +47,8 @@ void RegisterLocalServer(const std::vector<ServedClass>& classes, const std::fil
     auto& reg = win32::ProcessRegistry();
     std::string command = QuoteForExec(exe.string()) + " -Embedding";
     for (const auto& c : classes) {
-        if (BusNameOf(c.progId) != busName) throw vb::Error(vb::ErrNum::InvalidProcedureCall, "bus", "classes of two libraries");
+        if (BusNameOf(c.progId) != busName)
+            throw vb::Error(vb::ErrNum::InvalidProcedureCall, "bus", "classes of two libraries");
         reg.SetValue(kClassesRoot + c.progId + "\\CLSID", "", c.clsid);
         reg.SetValue(ClassKey(c.clsid), "", c.className);
         reg.SetValue(ClassKey(c.clsid) + "\\ProgID", "", c.progId);

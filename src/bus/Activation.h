@@ -20,7 +20,8 @@ std::filesystem::path ServiceFile(const std::string& busName);
 
 // Writes, for every class, "HKEY_CLASSES_ROOT\<ProgID>\CLSID" and "HKEY_CLASSES_ROOT\CLSID\<clsid>" with its
 // ProgID and LocalServer32 (the command and the bus name), and the activation file that starts exe with
-// "-Embedding". All classes must share one bus name. Errors of the registry store or the file reach the caller.
+// "-Embedding". All classes must share one bus name. Errors of the registry store or the file reach the
+// caller.
 void RegisterLocalServer(const std::vector<ServedClass>& classes, const std::filesystem::path& exe);
 // Removes what RegisterLocalServer wrote; what is not there is no error.
 void UnregisterLocalServer(const std::vector<ServedClass>& classes);

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -36,7 +36,19 @@ constexpr const char* kBusyError = "org.qav.Error.Busy";
 constexpr int kMaxDepth = 8;
 constexpr int kBusyRetryMs = 100;
 
-enum Tag : uint8_t { tEmpty, tNull, tMissing, tBoolean, tInteger, tLong, tDouble, tDate, tString, tObject, tArray };
+enum Tag : uint8_t {
+    tEmpty,
+    tNull,
+    tMissing,
+    tBoolean,
+    tInteger,
+    tLong,
+    tDouble,
+    tDate,
+    tString,
+    tObject,
+    tArray
+};
 
 // A plain pointer, so that proxies let go during the program's own end find it null rather than destroyed.
 Connection* g_connection = nullptr;
@@ -235,14 +247,27 @@ struct Connection::Impl {
         Append(&st, DBUS_TYPE_BYTE, &tag);
         const char* sig = "b";
         switch (v.kind()) {
-            case vb::Variant::Kind::Integer: sig = "n"; break;
-            case vb::Variant::Kind::Long: sig = "i"; break;
+            case vb::Variant::Kind::Integer:
+                sig = "n";
+                break;
+            case vb::Variant::Kind::Long:
+                sig = "i";
+                break;
             case vb::Variant::Kind::Double:
-            case vb::Variant::Kind::Date: sig = "d"; break;
-            case vb::Variant::Kind::String: sig = IsBusText(v.asString()) ? "s" : "ay"; break;
-            case vb::Variant::Kind::Object: sig = "(soas)"; break;
-            case vb::Variant::Kind::Array: sig = "(ia(yv))"; break;
-            default: break;
+            case vb::Variant::Kind::Date:
+                sig = "d";
+                break;
+            case vb::Variant::Kind::String:
+                sig = IsBusText(v.asString()) ? "s" : "ay";
+                break;
+            case vb::Variant::Kind::Object:
+                sig = "(soas)";
+                break;
+            case vb::Variant::Kind::Array:
+                sig = "(ia(yv))";
+                break;
+            default:
+                break;
         }
         dbus_message_iter_open_container(&st, DBUS_TYPE_VARIANT, sig, &var);
         switch (v.kind()) {
@@ -279,12 +304,15 @@ struct Connection::Impl {
                     DBusMessageIter bytes;
                     dbus_message_iter_open_container(&var, DBUS_TYPE_ARRAY, "y", &bytes);
                     const char* data = s.data();
-                    dbus_message_iter_append_fixed_array(&bytes, DBUS_TYPE_BYTE, &data, static_cast<int>(s.size()));
+                    dbus_message_iter_append_fixed_array(&bytes, DBUS_TYPE_BYTE, &data,
+                                                         static_cast<int>(s.size()));
                     dbus_message_iter_close_container(&var, &bytes);
                 }
                 break;
             }
-            case vb::Variant::Kind::Object: WriteObject(&var, v.asObject(), peer); break;
+            case vb::Variant::Kind::Object:
+                WriteObject(&var, v.asObject(), peer);
+                break;
             case vb::Variant::Kind::Array: {
                 const vb::Array& a = v.asArray();
                 DBusMessageIter ast, items;
@@ -306,7 +334,8 @@ struct Connection::Impl {
         dbus_message_iter_close_container(it, &st);
     }
 
-    void WriteValues(DBusMessageIter* it, const std::vector<const vb::Variant*>& values, const std::string& peer) {
+    void WriteValues(DBusMessageIter* it, const std::vector<const vb::Variant*>& values,
+                     const std::string& peer) {
         DBusMessageIter arr;
         dbus_message_iter_open_container(it, DBUS_TYPE_ARRAY, "(yv)", &arr);
         for (const vb::Variant* v : values) WriteValue(&arr, *v, peer);
@@ -357,14 +386,22 @@ struct Connection::Impl {
         dbus_message_iter_recurse(&st, &var);
         dbus_message_iter_next(it);
         switch (tag) {
-            case tEmpty: return {};
-            case tNull: return vb::Null;
-            case tMissing: return vb::Missing;
-            case tBoolean: return vb::Variant(static_cast<bool>(ReadBasic<dbus_bool_t>(&var, DBUS_TYPE_BOOLEAN)));
-            case tInteger: return vb::Variant(static_cast<int16_t>(ReadBasic<dbus_int16_t>(&var, DBUS_TYPE_INT16)));
-            case tLong: return vb::Variant(static_cast<int32_t>(ReadBasic<dbus_int32_t>(&var, DBUS_TYPE_INT32)));
-            case tDouble: return vb::Variant(ReadBasic<double>(&var, DBUS_TYPE_DOUBLE));
-            case tDate: return vb::Variant(vb::Date(ReadBasic<double>(&var, DBUS_TYPE_DOUBLE)));
+            case tEmpty:
+                return {};
+            case tNull:
+                return vb::Null;
+            case tMissing:
+                return vb::Missing;
+            case tBoolean:
+                return vb::Variant(static_cast<bool>(ReadBasic<dbus_bool_t>(&var, DBUS_TYPE_BOOLEAN)));
+            case tInteger:
+                return vb::Variant(static_cast<int16_t>(ReadBasic<dbus_int16_t>(&var, DBUS_TYPE_INT16)));
+            case tLong:
+                return vb::Variant(static_cast<int32_t>(ReadBasic<dbus_int32_t>(&var, DBUS_TYPE_INT32)));
+            case tDouble:
+                return vb::Variant(ReadBasic<double>(&var, DBUS_TYPE_DOUBLE));
+            case tDate:
+                return vb::Variant(vb::Date(ReadBasic<double>(&var, DBUS_TYPE_DOUBLE)));
             case tString: {
                 if (dbus_message_iter_get_arg_type(&var) == DBUS_TYPE_ARRAY &&
                     dbus_message_iter_get_element_type(&var) == DBUS_TYPE_BYTE) {
@@ -378,7 +415,8 @@ struct Connection::Impl {
                 if (dbus_message_iter_get_arg_type(&var) != DBUS_TYPE_STRING) throw BadMessage();
                 return vb::Variant(ReadString(&var));
             }
-            case tObject: return ReadObject(&var, sender);
+            case tObject:
+                return ReadObject(&var, sender);
             case tArray: {
                 if (dbus_message_iter_get_arg_type(&var) != DBUS_TYPE_STRUCT) throw BadMessage();
                 DBusMessageIter ast, items;
@@ -391,7 +429,8 @@ struct Connection::Impl {
                     a.items.push_back(ReadValue(&items, sender, depth + 1));
                 return vb::Variant(std::move(a));
             }
-            default: throw BadMessage("unknown value tag");
+            default:
+                throw BadMessage("unknown value tag");
         }
     }
 
@@ -401,7 +440,8 @@ struct Connection::Impl {
         dbus_message_iter_recurse(it, &arr);
         dbus_message_iter_next(it);
         std::vector<vb::Variant> values;
-        while (dbus_message_iter_get_arg_type(&arr) != DBUS_TYPE_INVALID) values.push_back(ReadValue(&arr, sender));
+        while (dbus_message_iter_get_arg_type(&arr) != DBUS_TYPE_INVALID)
+            values.push_back(ReadValue(&arr, sender));
         return values;
     }
 
@@ -414,7 +454,8 @@ struct Connection::Impl {
         if (dbus_message_iter_init(reply, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING)
             text = ReadString(&it);
         if (name.rfind(kErrorPrefix, 0) == 0) {
-            auto number = static_cast<int32_t>(std::strtoul(name.c_str() + std::strlen(kErrorPrefix), nullptr, 16));
+            auto number =
+                static_cast<int32_t>(std::strtoul(name.c_str() + std::strlen(kErrorPrefix), nullptr, 16));
             // The source's own bars and backslashes come escaped; the first bar that is not ends it.
             std::string source;
             size_t i = 0;
@@ -426,8 +467,9 @@ struct Connection::Impl {
             return vb::Error(number, source, text.substr(i + 1));
         }
         if (name == DBUS_ERROR_SERVICE_UNKNOWN || name == DBUS_ERROR_NAME_HAS_NO_OWNER ||
-            name == DBUS_ERROR_NO_REPLY || name == DBUS_ERROR_DISCONNECTED || name == DBUS_ERROR_SPAWN_CHILD_EXITED ||
-            name == DBUS_ERROR_SPAWN_EXEC_FAILED || name == DBUS_ERROR_TIMEOUT)
+            name == DBUS_ERROR_NO_REPLY || name == DBUS_ERROR_DISCONNECTED ||
+            name == DBUS_ERROR_SPAWN_CHILD_EXITED || name == DBUS_ERROR_SPAWN_EXEC_FAILED ||
+            name == DBUS_ERROR_TIMEOUT)
             return vb::Error(kErrServerUnavailable, "bus", text.empty() ? name : text);
         return vb::Error(kErrUnexpected, "bus", name + (text.empty() ? "" : ": " + text));
     }
@@ -464,25 +506,31 @@ struct Connection::Impl {
         auto& app = forms::App();
         std::optional<Clock::time_point> busySince;
         for (;;) {
-            if (!conn || !dbus_connection_get_is_connected(conn)) throw Unavailable("not connected to the bus");
+            if (!conn || !dbus_connection_get_is_connected(conn))
+                throw Unavailable("not connected to the bus");
             Message attempt(dbus_message_copy(call.m));
             DBusPendingCall* pending = nullptr;
-            if (!dbus_connection_send_with_reply(conn, attempt.m, &pending, DBUS_TIMEOUT_INFINITE) || !pending)
+            if (!dbus_connection_send_with_reply(conn, attempt.m, &pending, DBUS_TIMEOUT_INFINITE) ||
+                !pending)
                 throw Unavailable("not connected to the bus");
             dbus_connection_flush(conn);
             waiting.push_back(peer);
-            auto nextBox = Clock::now() + std::chrono::milliseconds(std::max(app.OleRequestPendingTimeout, 0));
+            auto nextBox =
+                Clock::now() + std::chrono::milliseconds(std::max(app.OleRequestPendingTimeout, 0));
             try {
                 while (!dbus_pending_call_get_completed(pending)) {
-                    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextBox - Clock::now()).count();
+                    auto left =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(nextBox - Clock::now()).count();
                     if (left <= 0) {
-                        int answer = forms::MsgBox(app.OleRequestPendingMsgText, forms::vbRetryCancel + forms::vbExclamation,
+                        int answer = forms::MsgBox(app.OleRequestPendingMsgText,
+                                                   forms::vbRetryCancel + forms::vbExclamation,
                                                    app.OleRequestPendingMsgTitle);
                         if (answer == forms::vbCancel) {
                             dbus_pending_call_cancel(pending);
                             throw vb::Error(kErrCallCanceled, "bus", app.OleRequestPendingMsgText);
                         }
-                        nextBox = Clock::now() + std::chrono::milliseconds(std::max(app.OleRequestPendingTimeout, 1));
+                        nextBox = Clock::now() +
+                                  std::chrono::milliseconds(std::max(app.OleRequestPendingTimeout, 1));
                         continue;
                     }
                     WaitOnce(static_cast<int>(std::min<long long>(left, 1000)));
@@ -504,15 +552,19 @@ struct Connection::Impl {
             auto now = Clock::now();
             if (!busySince) busySince = now;
             if (now - *busySince >= std::chrono::milliseconds(std::max(app.OleServerBusyTimeout, 0))) {
-                int answer = forms::MsgBox(app.OleServerBusyMsgText, forms::vbRetryCancel + forms::vbExclamation,
-                                           app.OleServerBusyMsgTitle);
-                if (answer == forms::vbCancel) throw vb::Error(kErrCallRejected, "bus", app.OleServerBusyMsgText);
+                int answer =
+                    forms::MsgBox(app.OleServerBusyMsgText, forms::vbRetryCancel + forms::vbExclamation,
+                                  app.OleServerBusyMsgTitle);
+                if (answer == forms::vbCancel)
+                    throw vb::Error(kErrCallRejected, "bus", app.OleServerBusyMsgText);
                 busySince = Clock::now();
             }
             auto until = Clock::now() + std::chrono::milliseconds(kBusyRetryMs);
             while (Clock::now() < until)
-                WaitOnce(static_cast<int>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()) + 1);
+                WaitOnce(
+                    static_cast<int>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()) +
+                    1);
         }
     }
 
@@ -580,7 +632,8 @@ struct Connection::Impl {
         const char* iface = dbus_message_get_interface(call);
         try {
             if (iface && std::string(iface) != kInterface) {
-                Reply(call, Message(dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_INTERFACE, "unknown interface")));
+                Reply(call, Message(dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_INTERFACE,
+                                                           "unknown interface")));
                 return;
             }
             if (member == "Release" || member == "AddRef") {
@@ -626,7 +679,8 @@ struct Connection::Impl {
                 dbus_message_iter_close_container(&it, &arr);
                 Reply(call, std::move(r));
             } else {
-                Reply(call, Message(dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, "unknown member")));
+                Reply(call,
+                      Message(dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, "unknown member")));
             }
         } catch (const vb::Error& e) {
             Reply(call, ErrorReply(call, e));
@@ -662,7 +716,8 @@ struct Connection::Impl {
     static std::optional<vb::Variant> TypedCall(com::Dispatch& obj, std::string_view member, com::Args& a) {
         std::string name = com::FoldName(member);
         if (auto* caller = dynamic_cast<_DoCallFunc*>(&obj)) {
-            if (name == "oncontroladded") return vb::Variant(caller->OnControlAdded(com::Object(a[0]), com::Object(a[1])));
+            if (name == "oncontroladded")
+                return vb::Variant(caller->OnControlAdded(com::Object(a[0]), com::Object(a[1])));
             if (name == "oncontrolshown") return vb::Variant(caller->OnControlShown());
         }
         if (auto* biz = dynamic_cast<IBizConsole*>(&obj)) {
@@ -696,7 +751,8 @@ struct Connection::Impl {
         std::vector<size_t> byRef;
         while (dbus_message_iter_get_arg_type(&refs) == DBUS_TYPE_INT32) {
             auto i = ReadBasic<dbus_int32_t>(&refs, DBUS_TYPE_INT32);
-            if (i < 0 || static_cast<size_t>(i) >= values.size()) throw BadMessage("a by-reference position is out of range");
+            if (i < 0 || static_cast<size_t>(i) >= values.size())
+                throw BadMessage("a by-reference position is out of range");
             byRef.push_back(static_cast<size_t>(i));
         }
         bool put = kind == InvokeKind::Put || kind == InvokeKind::PutRef;
@@ -717,10 +773,17 @@ struct Connection::Impl {
                 else
                     result = target->Get(member, args);
                 break;
-            case InvokeKind::Put: target->Put(member, args, values.back()); break;
-            case InvokeKind::PutRef: target->PutRef(member, args, values.back()); break;
-            case InvokeKind::CallById: result = target->CallById(dispId, args); break;
-            default: throw BadMessage("unknown call kind");
+            case InvokeKind::Put:
+                target->Put(member, args, values.back());
+                break;
+            case InvokeKind::PutRef:
+                target->PutRef(member, args, values.back());
+                break;
+            case InvokeKind::CallById:
+                result = target->CallById(dispId, args);
+                break;
+            default:
+                throw BadMessage("unknown call kind");
         }
         Message r(dbus_message_new_method_return(call));
         DBusMessageIter out;
@@ -817,9 +880,11 @@ struct Connection::Impl {
                 self->gonePeers.emplace_back(name);
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         }
-        if (dbus_message_get_type(m) != DBUS_MESSAGE_TYPE_METHOD_CALL) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        if (dbus_message_get_type(m) != DBUS_MESSAGE_TYPE_METHOD_CALL)
+            return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         const char* iface = dbus_message_get_interface(m);
-        if (iface && std::string(iface) == DBUS_INTERFACE_INTROSPECTABLE) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        if (iface && std::string(iface) == DBUS_INTERFACE_INTROSPECTABLE)
+            return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         self->inbox.emplace_back(dbus_message_ref(m));
         self->self.WorkArrived();
         return DBUS_HANDLER_RESULT_HANDLED;
@@ -829,7 +894,8 @@ struct Connection::Impl {
 
     void Dispatch() {
         if (!conn) return;
-        while (dbus_connection_get_dispatch_status(conn) == DBUS_DISPATCH_DATA_REMAINS) dbus_connection_dispatch(conn);
+        while (dbus_connection_get_dispatch_status(conn) == DBUS_DISPATCH_DATA_REMAINS)
+            dbus_connection_dispatch(conn);
         dispatchPending = false;
     }
 
@@ -872,7 +938,8 @@ struct Connection::Impl {
             fds.push_back({dbus_watch_get_unix_fd(w), events, 0});
             ws.push_back(w);
         }
-        bool work = dispatchPending || dbus_connection_get_dispatch_status(conn) == DBUS_DISPATCH_DATA_REMAINS ||
+        bool work = dispatchPending ||
+                    dbus_connection_get_dispatch_status(conn) == DBUS_DISPATCH_DATA_REMAINS ||
                     NextRunnable().has_value() || !gonePeers.empty();
         int t = work ? 0 : timeoutMs;
         if (int tl = TimeoutLeft(); tl >= 0) t = t < 0 ? tl : std::min(t, tl);
@@ -886,7 +953,8 @@ struct Connection::Impl {
                 if (fds[i].revents & POLLHUP) flags |= DBUS_WATCH_HANGUP;
                 if (fds[i].revents & POLLERR) flags |= DBUS_WATCH_ERROR;
                 // A watch removed by an earlier handle in this round is no longer ours to touch.
-                if (std::find(watches.begin(), watches.end(), ws[i]) != watches.end()) dbus_watch_handle(ws[i], flags);
+                if (std::find(watches.begin(), watches.end(), ws[i]) != watches.end())
+                    dbus_watch_handle(ws[i], flags);
             }
         }
         HandleTimeouts();
@@ -978,9 +1046,10 @@ Connection::Connection() : impl_(std::make_unique<Impl>(*this)) {
                        "member='NameOwnerChanged'",
                        nullptr);
     dbus_connection_add_filter(c, &Impl::Filter, &i, nullptr);
-    dbus_connection_set_watch_functions(c, &Impl::AddWatch, &Impl::RemoveWatch, &Impl::ToggleWatch, &i, nullptr);
-    dbus_connection_set_timeout_functions(c, &Impl::AddTimeout, &Impl::RemoveTimeout, &Impl::ToggleTimeout, &i,
-                                          nullptr);
+    dbus_connection_set_watch_functions(c, &Impl::AddWatch, &Impl::RemoveWatch, &Impl::ToggleWatch, &i,
+                                        nullptr);
+    dbus_connection_set_timeout_functions(c, &Impl::AddTimeout, &Impl::RemoveTimeout, &Impl::ToggleTimeout,
+                                          &i, nullptr);
     dbus_connection_set_dispatch_status_function(c, &Impl::DispatchStatus, &i, nullptr);
 }
 
@@ -1010,7 +1079,8 @@ Connection& Connection::Process() {
 }
 
 bool Connection::Connected() {
-    return g_connection && g_connection->impl_->conn && dbus_connection_get_is_connected(g_connection->impl_->conn);
+    return g_connection && g_connection->impl_->conn &&
+           dbus_connection_get_is_connected(g_connection->impl_->conn);
 }
 
 void Connection::Close() {
@@ -1133,8 +1203,9 @@ void Connection::Handle(int fd, bool readable, bool writable) {
 
 bool Connection::HasWork() const {
     const Impl& i = *impl_;
-    return i.conn && (i.dispatchPending || dbus_connection_get_dispatch_status(i.conn) == DBUS_DISPATCH_DATA_REMAINS ||
-                      i.NextRunnable().has_value() || !i.gonePeers.empty());
+    return i.conn &&
+           (i.dispatchPending || dbus_connection_get_dispatch_status(i.conn) == DBUS_DISPATCH_DATA_REMAINS ||
+            i.NextRunnable().has_value() || !i.gonePeers.empty());
 }
 
 int Connection::NextTimeoutMs() const {
@@ -1148,8 +1219,10 @@ RemoteObject* RemoteOf(const com::Object& obj);
 uint32_t Connection::Advise(const com::Object& source, std::string_view event, const com::Object& sink) {
     auto* remote = RemoteOf(source);
     if (!remote || remote->Generation() != impl_->generation)
-        throw vb::Error(vb::ErrNum::TypeMismatch, "bus", "events are heard only from another process's object");
-    Message call(dbus_message_new_method_call(remote->Owner().c_str(), remote->Path().c_str(), kInterface, "Advise"));
+        throw vb::Error(vb::ErrNum::TypeMismatch, "bus",
+                        "events are heard only from another process's object");
+    Message call(
+        dbus_message_new_method_call(remote->Owner().c_str(), remote->Path().c_str(), kInterface, "Advise"));
     DBusMessageIter it;
     dbus_message_iter_init_append(call.m, &it);
     AppendString(&it, CleanText(event));
@@ -1163,7 +1236,8 @@ uint32_t Connection::Advise(const com::Object& source, std::string_view event, c
 void Connection::Unadvise(const com::Object& source, uint32_t cookie) {
     auto* remote = RemoteOf(source);
     if (!remote || remote->Generation() != impl_->generation) return;
-    Message call(dbus_message_new_method_call(remote->Owner().c_str(), remote->Path().c_str(), kInterface, "Unadvise"));
+    Message call(dbus_message_new_method_call(remote->Owner().c_str(), remote->Path().c_str(), kInterface,
+                                              "Unadvise"));
     dbus_uint32_t c = cookie;
     dbus_message_append_args(call.m, DBUS_TYPE_UINT32, &c, DBUS_TYPE_INVALID);
     impl_->CallAndWait(std::move(call), remote->Owner());
@@ -1171,7 +1245,8 @@ void Connection::Unadvise(const com::Object& source, uint32_t cookie) {
 
 namespace {
 RemoteObject* RemoteOf(const com::Object& obj) {
-    if (auto* f = dynamic_cast<Forwarding*>(obj.ptr().get())) return dynamic_cast<RemoteObject*>(f->Remote().ptr().get());
+    if (auto* f = dynamic_cast<Forwarding*>(obj.ptr().get()))
+        return dynamic_cast<RemoteObject*>(f->Remote().ptr().get());
     return dynamic_cast<RemoteObject*>(obj.ptr().get());
 }
 }  // namespace
@@ -1202,7 +1277,8 @@ vb::Variant InvokeRemote(RemoteObject& proxy, InvokeKind kind, std::string_view 
         throw Unavailable("the connection to the object's process is closed");
     Connection::Impl& i = g_connection->impl();
     std::string name = CleanText(member);
-    Message call(dbus_message_new_method_call(proxy.Owner().c_str(), proxy.Path().c_str(), kInterface, "Invoke"));
+    Message call(
+        dbus_message_new_method_call(proxy.Owner().c_str(), proxy.Path().c_str(), kInterface, "Invoke"));
     dbus_message_set_auto_start(call.m, FALSE);
     DBusMessageIter it, refs;
     dbus_message_iter_init_append(call.m, &it);
@@ -1239,17 +1315,22 @@ vb::Variant InvokeRemote(RemoteObject& proxy, InvokeKind kind, std::string_view 
 void ReleaseRemote(uint64_t generation, const std::string& owner, const std::string& path) {
     if (!g_connection || g_connection->impl().generation != generation) return;
     Connection::Impl& i = g_connection->impl();
-    if (auto p = i.proxies.find({owner, path}); p != i.proxies.end() && p->second.expired()) i.proxies.erase(p);
+    if (auto p = i.proxies.find({owner, path}); p != i.proxies.end() && p->second.expired())
+        i.proxies.erase(p);
     i.SendNoReply(owner, path, "Release");
 }
 
-std::shared_ptr<RemoteObject> MakeProxy(uint64_t generation, const std::string& owner, const std::string& path,
-                                        std::vector<std::string> interfaces) {
-    auto has = [&](const char* n) { return std::find(interfaces.begin(), interfaces.end(), n) != interfaces.end(); };
+std::shared_ptr<RemoteObject> MakeProxy(uint64_t generation, const std::string& owner,
+                                        const std::string& path, std::vector<std::string> interfaces) {
+    auto has = [&](const char* n) {
+        return std::find(interfaces.begin(), interfaces.end(), n) != interfaces.end();
+    };
     if (has(kDoCallFunc) && has(kShowByCaller))
         return std::make_shared<RemoteShowingCaller>(generation, owner, path, std::move(interfaces));
-    if (has(kDoCallFunc)) return std::make_shared<RemoteCaller>(generation, owner, path, std::move(interfaces));
-    if (has(kIBizConsole)) return std::make_shared<RemoteBizConsole>(generation, owner, path, std::move(interfaces));
+    if (has(kDoCallFunc))
+        return std::make_shared<RemoteCaller>(generation, owner, path, std::move(interfaces));
+    if (has(kIBizConsole))
+        return std::make_shared<RemoteBizConsole>(generation, owner, path, std::move(interfaces));
     return std::make_shared<RemoteObject>(generation, owner, path, std::move(interfaces));
 }
 

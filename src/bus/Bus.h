@@ -2,9 +2,9 @@
 // other programs create them, call their members by name and pass objects both ways.
 //
 // Names and paths: a server owns "org.qav.<library>" (the part of its ProgIDs before the dot). Each class it
-// serves is a class object at "/class/<ProgID, dots as underscores>"; every object handed to a peer (instances,
-// objects in arguments and results, sinks) lives at "/obj/<n>"; "/app" is the program itself. One interface,
-// "org.qav.Object":
+// serves is a class object at "/class/<ProgID, dots as underscores>"; every object handed to a peer
+// (instances, objects in arguments and results, sinks) lives at "/obj/<n>"; "/app" is the program itself. One
+// interface, "org.qav.Object":
 //   CreateInstance() -> (yv)                    on a class object: a new instance
 //   Invoke(y kind, s member, i dispId, a(yv) args, ai byRef) -> ((yv) result, a(yv) byRefValues)
 //                                               kind 0 get/call, 1 put, 2 put by reference, 3 call by id
@@ -34,11 +34,12 @@ namespace bus {
 inline constexpr const char* kInterface = "org.qav.Object";
 inline constexpr const char* kAppPath = "/app";
 // The numbers of the errors the transport itself raises.
-inline constexpr int32_t kErrServerUnavailable = static_cast<int32_t>(0x800706BAu);  // peer gone or unreachable
-inline constexpr int32_t kErrCallRejected = static_cast<int32_t>(0x80010001u);       // the server refused
-inline constexpr int32_t kErrCallCanceled = static_cast<int32_t>(0x80010002u);       // the caller gave up
-inline constexpr int32_t kErrBadMessage = static_cast<int32_t>(0x80070057u);         // malformed arguments
-inline constexpr int32_t kErrUnexpected = static_cast<int32_t>(0x8000FFFFu);         // a failure of no error
+inline constexpr int32_t kErrServerUnavailable =
+    static_cast<int32_t>(0x800706BAu);                                          // peer gone or unreachable
+inline constexpr int32_t kErrCallRejected = static_cast<int32_t>(0x80010001u);  // the server refused
+inline constexpr int32_t kErrCallCanceled = static_cast<int32_t>(0x80010002u);  // the caller gave up
+inline constexpr int32_t kErrBadMessage = static_cast<int32_t>(0x80070057u);    // malformed arguments
+inline constexpr int32_t kErrUnexpected = static_cast<int32_t>(0x8000FFFFu);    // a failure of no error
 
 // The bus name a ProgID's library is served under: "QAVMIRDRptMain.clsMain" -> "org.qav.QAVMIRDRptMain".
 std::string BusNameOf(std::string_view progId);

@@ -78,13 +78,14 @@ void Forward(const EventFire& fire, std::tuple<A&...> args, std::index_sequence<
 // tool passed by reference) takes back what the sink wrote.
 template <class T, class... A>
 void ExposeEvent(std::string name, com::Event<A...> T::*event) {
-    RegisterEvent(std::move(name), [event](com::Dispatch& d, EventFire fire) -> std::optional<com::Connection> {
-        auto* obj = dynamic_cast<T*>(&d);
-        if (!obj) return std::nullopt;
-        return (obj->*event).connect([fire = std::move(fire)](A... args) {
-            detail::Forward<A...>(fire, std::tuple<A&...>(args...), std::index_sequence_for<A...>{});
+    RegisterEvent(
+        std::move(name), [event](com::Dispatch& d, EventFire fire) -> std::optional<com::Connection> {
+            auto* obj = dynamic_cast<T*>(&d);
+            if (!obj) return std::nullopt;
+            return (obj->*event).connect([fire = std::move(fire)](A... args) {
+                detail::Forward<A...>(fire, std::tuple<A&...>(args...), std::index_sequence_for<A...>{});
+            });
         });
-    });
 }
 
 }  // namespace bus

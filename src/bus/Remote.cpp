@@ -10,7 +10,10 @@ namespace bus {
 
 RemoteObject::RemoteObject(uint64_t generation, std::string owner, std::string path,
                            std::vector<std::string> interfaces)
-    : generation_(generation), owner_(std::move(owner)), path_(std::move(path)), interfaces_(std::move(interfaces)) {}
+    : generation_(generation),
+      owner_(std::move(owner)),
+      path_(std::move(path)),
+      interfaces_(std::move(interfaces)) {}
 
 RemoteObject::~RemoteObject() {
     ReleaseRemote(generation_, owner_, path_);

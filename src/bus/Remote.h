@@ -15,7 +15,8 @@ namespace bus {
 // this proxy lives (its release is sent when the proxy goes).
 class RemoteObject : public virtual com::Dispatch {
 public:
-    RemoteObject(uint64_t generation, std::string owner, std::string path, std::vector<std::string> interfaces);
+    RemoteObject(uint64_t generation, std::string owner, std::string path,
+                 std::vector<std::string> interfaces);
     ~RemoteObject() override;
 
     vb::Variant Get(std::string_view name, com::Args& args) override;

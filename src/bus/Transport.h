@@ -26,7 +26,7 @@ vb::Variant InvokeRemote(RemoteObject& proxy, InvokeKind kind, std::string_view 
 // The proxy's reference goes back to the owner (nothing when that connection is closed meanwhile).
 void ReleaseRemote(uint64_t generation, const std::string& owner, const std::string& path);
 // A proxy implementing the named interfaces.
-std::shared_ptr<RemoteObject> MakeProxy(uint64_t generation, const std::string& owner, const std::string& path,
-                                        std::vector<std::string> interfaces);
+std::shared_ptr<RemoteObject> MakeProxy(uint64_t generation, const std::string& owner,
+                                        const std::string& path, std::vector<std::string> interfaces);
 
 }  // namespace bus

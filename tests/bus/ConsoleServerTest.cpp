@@ -114,7 +114,8 @@ TEST(ConsoleServerTest, AnotherProgramStartsEntersUsesAndLeavesTheConsole) {
 
     // A window opened for this program's component, which takes part through its caller interface.
     auto caller = com::New<Caller>();
-    com::Object control(main.call("ShowForm", "bd", "QAVBaseData.ItemList", "", false, "", true, com::Object(caller)));
+    com::Object control(
+        main.call("ShowForm", "bd", "QAVBaseData.ItemList", "", false, "", true, com::Object(caller)));
     EXPECT_TRUE(caller->added);
     EXPECT_TRUE(caller->shown);
     EXPECT_TRUE(bus::IsRemote(control));
@@ -153,6 +154,18 @@ TEST(ConsoleServerTest, AnotherProgramStartsEntersUsesAndLeavesTheConsole) {
     for (com::Object* o : {&main, &control, &cache, &panels, &bar, &timers, &props, &published}) o->reset();
     EXPECT_TRUE(PumpUntil([] { return !ConsoleRuns(); }, 20000));
     EXPECT_TRUE(PumpUntil([&] { return !bustest::Alive(pid); }, 20000));
+
+    // A console killed outright leaves nothing behind that keeps the next one from starting.
+    main = com::CreateObject("QAVMIRDRptMain.HVMainService");
+    pid_t first = daemon.OwnerPid(kBusName);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    main.reset();
+    ASSERT_TRUE(PumpUntil([&] { return daemon.OwnerPid(kBusName) <= 0; }));
+    main = com::CreateObject("QAVMIRDRptMain.HVMainService");
+    EXPECT_NE(daemon.OwnerPid(kBusName), first);
+    EXPECT_FALSE(MainWindow());
+    main.reset();
 
     ASSERT_EQ(bustest::Run({QAV_CONSOLE, "-UnregServer"}), 0);
     win32::ResetProcessRegistry();

@@ -29,7 +29,8 @@ pid_t Spawn(const std::vector<std::string>& argv, int stdoutFd, const std::strin
     posix_spawn_file_actions_init(&actions);
     if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
     if (!stderrFile.empty())
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -45,17 +46,18 @@ PrivateBus::PrivateBus(std::filesystem::path serviceDir) : dir_(FreshDir()) {
     services_ = serviceDir.empty() ? dir_ / "services" : serviceDir;
     std::filesystem::create_directories(services_);
     auto config = dir_ / "session.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n  <type>session</type>\n"
-                          << "  <listen>unix:dir=" << dir_.string() << "</listen>\n"
-                          << "  <servicedir>" << services_.string() << "</servicedir>\n"
-                          << "  <auth>EXTERNAL</auth>\n"
-                             "  <policy context=\"default\">\n"
-                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                             "    <allow eavesdrop=\"true\"/>\n"
-                             "    <allow own=\"*\"/>\n"
-                             "  </policy>\n</busconfig>\n";
+    std::ofstream(config)
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n  <type>session</type>\n"
+        << "  <listen>unix:dir=" << dir_.string() << "</listen>\n"
+        << "  <servicedir>" << services_.string() << "</servicedir>\n"
+        << "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n</busconfig>\n";
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     // The address must be in place before the daemon starts: it hands its environment to what it activates.
@@ -72,7 +74,8 @@ PrivateBus::PrivateBus(std::filesystem::path serviceDir) : dir_(FreshDir()) {
     char buf[512];
     std::string line;
     ssize_t n;
-    while (line.find('\n') == std::string::npos && (n = read(fds[0], buf, sizeof buf)) > 0) line.append(buf, n);
+    while (line.find('\n') == std::string::npos && (n = read(fds[0], buf, sizeof buf)) > 0)
+        line.append(buf, n);
     close(fds[0]);
     address_ = line.substr(0, line.find('\n'));
     if (address_.empty()) throw std::runtime_error("dbus-daemon printed no address");
@@ -91,7 +94,8 @@ PrivateBus::~PrivateBus() {
 }
 
 void PrivateBus::AddService(const std::string& name, const std::string& exec) const {
-    std::ofstream(services_ / (name + ".service")) << "[D-BUS Service]\nName=" << name << "\nExec=" << exec << "\n";
+    std::ofstream(services_ / (name + ".service"))
+        << "[D-BUS Service]\nName=" << name << "\nExec=" << exec << "\n";
 }
 
 pid_t PrivateBus::OwnerPid(const std::string& name) const {
@@ -106,7 +110,8 @@ pid_t PrivateBus::OwnerPid(const std::string& name) const {
         dbus_message_append_args(m, DBUS_TYPE_STRING, &n, DBUS_TYPE_INVALID);
         if (DBusMessage* r = dbus_connection_send_with_reply_and_block(c, m, 5000, &err)) {
             dbus_uint32_t v = 0;
-            if (dbus_message_get_args(r, &err, DBUS_TYPE_UINT32, &v, DBUS_TYPE_INVALID)) pid = static_cast<pid_t>(v);
+            if (dbus_message_get_args(r, &err, DBUS_TYPE_UINT32, &v, DBUS_TYPE_INVALID))
+                pid = static_cast<pid_t>(v);
             dbus_message_unref(r);
         }
         dbus_message_unref(m);

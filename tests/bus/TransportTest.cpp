@@ -97,8 +97,9 @@ TEST_F(TransportTest, ErrorsKeepNumberSourceAndDescription) {
         int32_t number;
         std::string source, description;
     };
-    for (const Case& c : {Case{static_cast<int32_t>(0x80040263u), "HVMain.HVMainService", "无法进入账套不同的系统中!"},
-                          Case{13, "", "Type mismatch"}, Case{5, "src|with \\bar", "text | with bar"}}) {
+    for (const Case& c :
+         {Case{static_cast<int32_t>(0x80040263u), "HVMain.HVMainService", "无法进入账套不同的系统中!"},
+          Case{13, "", "Type mismatch"}, Case{5, "src|with \\bar", "text | with bar"}}) {
         vb::Error e = qavtest::ErrorOf([&] { peer_.call("Fail", c.number, c.source, c.description); });
         EXPECT_EQ(e.Number(), c.number);
         EXPECT_EQ(e.Source(), c.source);

@@ -62,8 +62,9 @@ public:
         // Swaps its two by-reference arguments and adds one to the third, keeping its subtype.
         Method("Swap", [](com::Args& a) {
             std::swap(a.ref(0), a.ref(1));
-            if (a.size() > 2) a.ref(2) = a[2].is(vb::Variant::Kind::Integer) ? vb::Integer(vb::CInt(a[2]) + 1)
-                                                                              : vb::Variant(vb::CLng(a[2]) + 1);
+            if (a.size() > 2)
+                a.ref(2) = a[2].is(vb::Variant::Kind::Integer) ? vb::Integer(vb::CInt(a[2]) + 1)
+                                                               : vb::Variant(vb::CLng(a[2]) + 1);
             return vb::Variant();
         });
         Method("Fail", [](com::Args& a) -> vb::Variant {
@@ -87,7 +88,8 @@ public:
         });
         Property("Children", [](com::Args&) { return vb::Variant(g_children); });
         Method("Same", [](com::Args& a) {
-            return vb::Variant(vb::IsObject(a[0]) && vb::IsObject(a[1]) && a[0].asObject() == a[1].asObject());
+            return vb::Variant(vb::IsObject(a[0]) && vb::IsObject(a[1]) &&
+                               a[0].asObject() == a[1].asObject());
         });
         Method("Twice", [](com::Args& a) { return vb::Variant(vb::CLng(a[0]) * 2); });
         Method("Slow", [](com::Args& a) {
