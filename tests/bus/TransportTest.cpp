@@ -204,7 +204,7 @@ TEST_F(TransportTest, BusyTextsAndTimeOutsAreTheApplications) {
     app.OleRequestPendingMsgTitle = app.OleServerBusyMsgTitle = "翎川提示";
     app.OleRequestPendingMsgText = "组件正在调用服务器......";
     app.OleServerBusyMsgText = "程序组件正在调用服务器，请稍候......";
-    app.OleRequestPendingTimeout = 200;
+    app.OleRequestPendingTimeout = 250;
     app.OleServerBusyTimeout = 100;
 
     // A call that still waits after its time-out asks; Retry waits on, Cancel gives up.
