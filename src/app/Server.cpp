@@ -106,10 +106,9 @@ int Register(bool add) {
 }  // namespace
 
 std::string ServerOptionsHelp() {
-    return "  -Embedding      started by the session bus: serve other programs, show nothing until a client "
-           "enters\n"
-           "  -RegServer      register the console's public classes and its activation file, then end\n"
-           "  -UnregServer    remove that registration, then end\n";
+    return "  -RegServer         register the console's public classes for other programs of the session (the\n"
+           "                     registry store and the bus's activation file), then end\n"
+           "  -UnregServer       remove that registration, then end\n";
 }
 
 bool Embedding() {

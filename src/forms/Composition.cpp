@@ -55,13 +55,25 @@ struct Composer {
         return RECT{l, t, l + ToPixels(e.width_), t + ToPixels(e.height_)};
     }
 
+    // The window's own pixels, without windowed children or MDI children.
+    static Surface Own(Element& e) {
+        if (const Surface* own = e.hWnd() ? win32::Windows().SurfaceOf(e.hWnd()) : nullptr) return *own;
+        return Surface(ToPixels(e.ScaleWidth()), ToPixels(e.ScaleHeight()), Colour(e.backColor_));
+    }
+
+    static Surface OwnWithWindowless(Element& e) {
+        Surface out = Own(e);
+        AddWindowless(out, e);
+        return out;
+    }
+
+    static void AddWindowless(Surface& out, Element& e) {
+        for (Control* c : e.children_)
+            if (!c->HasWindow() && c->visible_ && c->Hittable()) Windowless(out, *c);
+    }
+
     static Surface Inner(Element& e) {
-        Surface out;
-        if (const Surface* own = e.hWnd() ? win32::Windows().SurfaceOf(e.hWnd()) : nullptr) {
-            out = *own;
-        } else {
-            out = Surface(ToPixels(e.ScaleWidth()), ToPixels(e.ScaleHeight()), Colour(e.backColor_));
-        }
+        Surface out = Own(e);
         if (auto* m = dynamic_cast<MDIForm*>(&e); m && m->ClientWindow()) {
             RECT area = win32::Windows().Rect(m->ClientWindow());
             Surface client(area.width(), area.height(), Sys(win32::COLOR_APPWORKSPACE));
@@ -74,8 +86,7 @@ struct Composer {
             }
             out.Blit(client, area.left, area.top);
         }
-        for (Control* c : e.children_)
-            if (!c->HasWindow() && c->visible_ && c->Hittable()) Windowless(out, *c);
+        AddWindowless(out, e);
         for (Control* c : e.children_)
             if (c->HasWindow() && c->visible_) {
                 RECT r = RectOf(*c);
@@ -191,6 +202,10 @@ struct Composer {
 win32::Surface Compose(Element& element) {
     TheRuntime().RunPendingPaints();
     return Composer::Inner(element);
+}
+
+win32::Surface ComposeOwn(Element& element) {
+    return Composer::OwnWithWindowless(element);
 }
 
 void SaveImage(Element& element, const std::filesystem::path& file) {
