@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/Server.h"
 #include "forms/App.h"
 #include "forms/Picture.h"
 
@@ -48,6 +49,7 @@ Arguments the start-up reads (as other programs of the suite pass them):
   -Embedding         started by a client to serve its calls
 )";
     // Registration options of the console as a server are listed here, after the start-up's arguments.
+    text += ServerOptionsHelp();
     text += R"(
 Environment:
   QAV_HOME           folder for the per-user files (settings, account sets) instead of the user's own

@@ -7,6 +7,7 @@
 
 #include "analysis/frmRefresh.h"
 #include "app/Options.h"
+#include "app/Server.h"
 #include "app/SessionReport.h"
 #include "app/TerminalInteraction.h"
 #include "dashboard/dlgDataFlow.h"
@@ -57,6 +58,7 @@ int RunHeadless() {
     forms::TheRuntime().SetInteraction(std::make_unique<app::TerminalInteraction>(std::cerr));
     try {
         MdlMain::Main();
+        if (app::Embedding()) return app::ServeEmbedding();
         if (!startup::Process().g_bStarted) return 1;
         // The benchmarks compare the desktop's first paint with the moment the same dashboard stands here.
         if (std::getenv("QAV_BENCH_VIEW"))
@@ -98,7 +100,9 @@ int main(int argc, char** argv) {
     for (const auto& a : options.model) modelArgs.push_back(a.c_str());
     forms::SetCommandLine(static_cast<int>(modelArgs.size()), modelArgs.data());
     Wire();
-    if (options.headless) return RunHeadless();
+    if (auto status = app::StartServer()) return *status;
+    // The desktop view does not serve the bus yet: a console the bus starts serves it headless.
+    if (options.headless || app::Embedding()) return RunHeadless();
 #if QAV_HAVE_VIEW
     if (app::DisplayPresent())
         return app::RunDesktop(argc, argv, [] {
