@@ -22,6 +22,7 @@
 #include "suite/all/RegisterAll.h"
 #if QAV_HAVE_VIEW
 #include "app/DesktopMain.h"
+#include "app/DesktopBus.h"
 #include "app/StartTiming.h"
 #endif
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         return app::RunDesktop(argc, argv, [] {
             app::InstallStartTiming();
             MdlMain::Main();
+            app::WatchBusOnDesktop();
             return startup::Process().g_bStarted;
         });
     std::cerr << "qav-console: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless\n";
