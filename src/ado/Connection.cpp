@@ -215,6 +215,9 @@ RecordsetPtr Connection::Execute(std::string_view text, int32_t* recordsAffected
 RecordsetPtr Connection::Execute(std::string_view text, const std::vector<vb::Variant>& parameters,
                                  int32_t* recordsAffected) {
     RequireOpen();
+    // The engine ends a statement text at a NUL byte; what follows it would silently never run.
+    if (text.find('\0') != std::string_view::npos)
+        RaiseConnection(AdoErr::ProviderFailure, "The command text holds a NUL character.");
     const std::shared_ptr<const Translation> batch = ProviderState::Instance().translations.Get(text);
     sqlite3* db = db_->handle();
     RecordsetPtr result;
@@ -224,7 +227,13 @@ RecordsetPtr Connection::Execute(std::string_view text, const std::vector<vb::Va
         for (const std::string& sql : batch->statements) {
             std::string_view rest = sql;
             while (!rest.empty()) {
+                const size_t left = rest.size();
                 Statement st(db, rest, &rest);
+                // A text the engine stops reading without a statement or a step forward would repeat for
+                // ever.
+                if (!st && rest.size() >= left)
+                    RaiseConnection(AdoErr::ProviderFailure, "The command text cannot be read past: " +
+                                                                 std::string(rest.substr(0, 40)));
                 if (!st) continue;
                 Bind(st, parameters, nextParameter);
                 const int before = sqlite3_total_changes(db);
@@ -249,6 +258,14 @@ RecordsetPtr Connection::Execute(std::string_view text, const std::vector<vb::Va
     return result;
 }
 
+void SetBusyTimeout(int milliseconds) {
+    ProviderState::Instance().handles.busyTimeoutMs = std::max(0, milliseconds);
+}
+
+int BusyTimeout() {
+    return ProviderState::Instance().handles.busyTimeoutMs;
+}
+
 int32_t Connection::BeginTrans() {
     RequireOpen();
     detail::Database& db = *db_;
@@ -256,7 +273,15 @@ int32_t Connection::BeginTrans() {
         RaiseConnection(AdoErr::ProviderFailure,
                         "A transaction is already open on this database through another connection.");
     const int level = db.transactionLevel + 1;
-    detail::Exec(db.handle(), level == 1 ? "BEGIN" : ("SAVEPOINT " + SavepointName(level)).c_str());
+    // The write lock is taken at the start, waiting for other writers: a transaction that read first and
+    // wrote later could only fail at once when another station writes at the same time.
+    // A file that may only be read takes a plain read transaction.
+    if (level > 1)
+        detail::Exec(db.handle(), ("SAVEPOINT " + SavepointName(level)).c_str());
+    else if (sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (sqlite3_db_readonly(db.handle(), "main") != 1) detail::RaiseSqlite(db.handle());
+        detail::Exec(db.handle(), "BEGIN");
+    }
     db.transactionOwner = this;
     db.transactionLevel = level;
     return level;

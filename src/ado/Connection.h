@@ -72,4 +72,11 @@ private:
 
 using ConnectionPtr = std::shared_ptr<Connection>;
 
+// How long opening a file and each statement wait for a lock another connection or process holds on it
+// (another station saving, a backup) before failing with "locked" in the description. Handles opened
+// afterwards use a new value; tests shorten it.
+inline constexpr int kDefaultBusyTimeoutMs = 5000;
+void SetBusyTimeout(int milliseconds);
+int BusyTimeout();
+
 }  // namespace ado

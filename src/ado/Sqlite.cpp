@@ -42,10 +42,24 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
         RaiseOpen(std::string("The database file cannot be opened (") +
                       (guard.db ? sqlite3_errmsg(guard.db) : "out of memory") + ")",
                   file);
+    // Before anything reads the file: a writer holding it for a moment is waited for, not taken as a failure.
+    sqlite3_busy_timeout(guard.db, busyTimeoutMs);
     // SQLite reads the header lazily; a first look at the schema tells a database from any other file.
-    if (sqlite3_exec(guard.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-        RaiseOpen(std::string("The file is not a database (") + sqlite3_errmsg(guard.db) + ")", file);
-    sqlite3_busy_timeout(guard.db, 5000);
+    if (const int rc = sqlite3_exec(guard.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(guard.db);
+        switch (rc & 0xFF) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                RaiseOpen("The database file is locked by another user (" + message + ")", file);
+            case SQLITE_NOTADB:
+                RaiseOpen("The file is not a database (" + message + ")", file);
+            case SQLITE_CORRUPT:
+                RaiseOpen("The database file is damaged (" + message + ")", file);
+            default:
+                RaiseOpen("The database file cannot be read (" + message + ")", file);
+        }
+    }
     RegisterFunctions(guard.db);
 
     std::shared_ptr<Database> db(new Database(guard.db, key));

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ado/Connection.h"
+
 namespace ado::detail {
 
 // One open database file. Connections opened on the same file in this process share one handle, so a
@@ -44,6 +46,9 @@ public:
     std::shared_ptr<Database> Open(const std::filesystem::path& file);
     // Forgets handles whose connections are all gone.
     void Prune();
+
+    // How long a new handle waits for another's lock, in milliseconds.
+    int busyTimeoutMs = kDefaultBusyTimeoutMs;
 
 private:
     std::map<std::string, std::weak_ptr<Database>> open_;

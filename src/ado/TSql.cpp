@@ -146,6 +146,13 @@ bool IsName(const Token& t) {
 
 using Tokens = std::vector<Token>;
 
+// The token at i when it lies before `end` (and inside t); past that a blank that matches nothing, so a
+// statement cut short never makes a rewrite read beyond its tokens.
+const Token& At(const Tokens& t, size_t i, size_t end = std::string::npos) {
+    static const Token kNone{Tok::Blank, {}};
+    return i < t.size() && i < end ? t[i] : kNone;
+}
+
 size_t NextSig(const Tokens& t, size_t i) {
     while (i < t.size() && !Significant(t[i])) ++i;
     return i;
@@ -385,7 +392,9 @@ public:
             }
             if (IsPunct(tok, "/")) {
                 // Quantities are stored as whole numbers when they have no fraction; dividing them must not
-                // cut the result to a whole number as integer division would.
+                // cut the result to a whole number as integer division would. So "/" always divides as real
+                // numbers, on purpose: this departs from the server only where both operands are whole-number
+                // columns or literals (7 / 2 is 3.5 here, 3 there).
                 out.push_back(Raw(" * 1.0 /"));
                 continue;
             }
@@ -534,6 +543,97 @@ private:
     std::string kind_;
     bool tableScript_;
 };
+
+// Words of the language, which are never an operand themselves; an operand after one of the first kind
+// (SELECT, WHERE, THEN, ...) starts an expression.
+bool IsKeyword(const Token& t) {
+    static constexpr std::string_view kWords[] = {
+        "SELECT", "WHERE", "AND",  "OR",   "NOT",   "THEN",   "ELSE",   "WHEN",    "ON",     "HAVING", "BY",
+        "RETURN", "SET",   "CASE", "LIKE", "IS",    "IN",     "PRINT",  "BETWEEN", "ESCAPE", "END",    "FROM",
+        "AS",     "JOIN",  "GROUP", "ORDER", "UNION", "VALUES", "INTO", "TOP",     "EXISTS", "ALL",    "ANY",
+        "SOME",   "ASC",   "DESC", "UPDATE", "INSERT", "DELETE", "DISTINCT", "COLLATE"};
+    const std::string u = Upper(t.text);
+    return t.kind == Tok::Word && std::find(std::begin(kWords), std::end(kWords), u) != std::end(kWords);
+}
+
+// Index past the operand that starts at i -- a literal, a name (schema.table.column), a call or a
+// parenthesised expression -- or npos when none starts there.
+size_t OperandEnd(const Tokens& t, size_t i) {
+    const Token& tok = At(t, i);
+    if (tok.kind == Tok::String || tok.kind == Tok::NString || tok.kind == Tok::Number || tok.kind == Tok::Temp)
+        return i + 1;
+    auto closed = [&](size_t open) {
+        const size_t close = MatchParen(t, open);
+        return close < t.size() ? close + 1 : std::string::npos;
+    };
+    if (IsPunct(tok, "(")) return closed(i);
+    if (tok.kind != Tok::Quoted && (tok.kind != Tok::Word || IsKeyword(tok))) return std::string::npos;
+    size_t last = i;
+    for (size_t dot = NextSig(t, last + 1); IsPunct(At(t, dot), ".");) {
+        const size_t part = NextSig(t, dot + 1);
+        if (!IsName(At(t, part))) return std::string::npos;
+        last = part;
+        dot = NextSig(t, last + 1);
+    }
+    const size_t open = NextSig(t, last + 1);
+    if (tok.kind == Tok::Word && last == i && IsPunct(At(t, open), "(")) return closed(open);
+    return last + 1;
+}
+
+// "+" with a text on either side joins texts, as the server's "+" does for two texts: each "a + b" chain of
+// plain operands holding a text literal becomes tsql_add(tsql_add(a, b), ...), which joins two texts and adds
+// anything else as numbers. Operands bound tighter by their neighbours ("a + b * c", "x - a + b") are left
+// as they are.
+Tokens JoinTexts(const Tokens& t) {
+    auto tighter = [](const Token& next) {
+        return IsPunct(next, "*") || IsPunct(next, "/") || IsPunct(next, "%") || IsPunct(next, ".") ||
+               IsWord(next, "COLLATE");
+    };
+    auto startsExpression = [](const Token* before) {
+        if (!before) return true;
+        if (before->kind == Tok::Word) return IsKeyword(*before);
+        if (before->kind != Tok::Punct) return false;
+        static constexpr std::string_view kNot[] = {"+", "-", "*", "/", "%", ".", "~", "&", "|", "^", ")"};
+        return std::find(std::begin(kNot), std::end(kNot), before->text) == std::end(kNot);
+    };
+    Tokens out;
+    const Token* before = nullptr;  // the last significant token passed
+    for (size_t i = 0; i < t.size();) {
+        if (!Significant(t[i])) {
+            out.push_back(t[i++]);
+            continue;
+        }
+        std::vector<std::pair<size_t, size_t>> operands;
+        if (startsExpression(before)) {
+            for (size_t at = i;;) {
+                const size_t end = OperandEnd(t, at);
+                if (end == std::string::npos || tighter(At(t, NextSig(t, end)))) break;
+                operands.emplace_back(at, end);
+                const size_t plus = NextSig(t, end);
+                if (!IsPunct(At(t, plus), "+")) break;
+                at = NextSig(t, plus + 1);
+            }
+        }
+        const bool text = std::any_of(operands.begin(), operands.end(), [&](const auto& o) {
+            return o.second == o.first + 1 && (t[o.first].kind == Tok::String || t[o.first].kind == Tok::NString);
+        });
+        if (operands.size() < 2 || !text) {
+            out.push_back(t[i]);
+            before = &t[i++];
+            continue;
+        }
+        for (size_t k = 1; k < operands.size(); ++k) out.push_back(Raw("tsql_add("));
+        for (size_t k = 0; k < operands.size(); ++k) {
+            if (k > 0) out.push_back(Raw(","));
+            out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(operands[k].first),
+                       t.begin() + static_cast<ptrdiff_t>(operands[k].second));
+            if (k > 0) out.push_back(Raw(")"));
+        }
+        i = operands.back().second;
+        before = &t[i - 1];
+    }
+    return out;
+}
 
 // "SET NOCOUNT ON" and the other session options mean nothing to SQLite.
 bool IsSessionOption(const Tokens& t) {
@@ -703,14 +803,16 @@ Tokens UpdateFrom(const Tokens& t) {
         if (depth != 0 || !(IsWord(t[k], "FROM") || IsPunct(t[k], ",") || IsWord(t[k], "JOIN"))) continue;
         size_t name = NextSig(t, k + 1);
         if (name >= fromEnd || !IsName(t[name])) continue;
-        size_t last = name;  // schema.table
-        for (size_t dot = NextSig(t, last + 1); dot < fromEnd && IsPunct(t[dot], ".");) {
-            last = NextSig(t, dot + 1);
+        size_t last = name;  // schema.table; a dot with no name after it ends the reference
+        for (size_t dot = NextSig(t, last + 1); IsPunct(At(t, dot, fromEnd), ".");) {
+            const size_t part = NextSig(t, dot + 1);
+            if (!IsName(At(t, part, fromEnd))) break;
+            last = part;
             dot = NextSig(t, last + 1);
         }
         size_t a = NextSig(t, last + 1);
-        if (a < fromEnd && IsWord(t[a], "AS")) a = NextSig(t, a + 1);
-        const bool hasAlias = a < fromEnd && IsName(t[a]) && !IsClauseWord(t[a]);
+        if (IsWord(At(t, a, fromEnd), "AS")) a = NextSig(t, a + 1);
+        const bool hasAlias = IsName(At(t, a, fromEnd)) && !IsClauseWord(t[a]);
         if ((hasAlias && Key(t[a]) == target) || (!hasAlias && Key(t[last]) == target)) {
             const Token& aliasToken = t[targetSig[0]];
             const size_t refEnd = hasAlias ? a : last;  // last token of the reference
@@ -803,6 +905,7 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out) {
         if (IsWord(t[name], "IF") && sig.size() >= 6) name = sig[5];
         if (t[name].kind == Tok::Temp) out.temporaryTables.push_back(t[name].text);
     }
+    t = JoinTexts(t);
     t = Rewriter(kind, createTable).Rewrite(t, 0, t.size());
     if (kind == "UPDATE") t = UpdateFrom(t);
     std::string sql = Trim(Render(t));

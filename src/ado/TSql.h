@@ -18,7 +18,10 @@ struct Translation {
 };
 
 // Translates a batch. The forms of T-SQL that SQLite lacks are rewritten on tokens (string literals,
-// quoted names and comments are never looked into); everything else passes through unchanged.
+// quoted names and comments are never looked into); everything else passes through unchanged. Two
+// operators differ from the server on purpose or by necessity: "/" always divides as real numbers, so that
+// whole-number quantities are never cut (the server cuts where both operands are whole-number columns or
+// literals); "+" joins two texts where a text literal is among its operands, and adds numbers as before.
 Translation TranslateTSql(std::string_view text);
 
 // The SQLite name of a temporary table "#name": the table "#name" in the temp schema.

@@ -6,6 +6,7 @@
 #include "ado/FieldType.h"
 #include "ado/Sqlite.h"
 #include "runtime/DateTime.h"
+#include "runtime/Error.h"
 
 namespace ado::detail {
 namespace {
@@ -15,13 +16,25 @@ std::string_view TextArg(sqlite3_value* v) {
             static_cast<size_t>(sqlite3_value_bytes(v))};
 }
 
+constexpr const char* kNotADate = "Conversion failed when converting date and/or time from character string.";
+constexpr const char* kDateOverflow = "Arithmetic overflow error converting expression to data type datetime.";
+
+// The server's date range, as the runtime's serial days: 1753-01-01 up to the end of 9999-12-31.
+constexpr double kFirstServerDay = -53688;
+constexpr double kEndServerDay = 2958466;
+
 // A value the server would take as a date: a date text (also "YYYYMMDD"), or a number of days since
-// 1900-01-01.
-std::optional<vb::Date> DateOf(sqlite3_value* v) {
+// 1900-01-01 inside the server's date range. `overflow` tells a number outside it (the server's arithmetic
+// overflow) from a text that is no date.
+std::optional<vb::Date> DateOf(sqlite3_value* v, bool* overflow = nullptr) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            return vb::Date(sqlite3_value_double(v) + 2);  // 1900-01-01 is the runtime's day 2
+        case SQLITE_FLOAT: {
+            const double serial = sqlite3_value_double(v) + 2;  // 1900-01-01 is the runtime's day 2
+            if (serial >= kFirstServerDay && serial < kEndServerDay) return vb::Date(serial);
+            if (overflow) *overflow = true;
+            return std::nullopt;
+        }
         case SQLITE_TEXT: {
             const std::string_view text = TextArg(v);
             if (auto d = ParseSqlDate(text)) return d;
@@ -75,10 +88,9 @@ void IsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void ToDate(sqlite3_context* ctx, sqlite3_value** argv, bool dateOnly) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    const auto d = DateOf(argv[0]);
-    if (!d)
-        return sqlite3_result_error(
-            ctx, "Conversion failed when converting date and/or time from character string.", -1);
+    bool overflow = false;
+    const auto d = DateOf(argv[0], &overflow);
+    if (!d) return sqlite3_result_error(ctx, overflow ? kDateOverflow : kNotADate, -1);
     ResultDate(ctx, dateOnly ? vb::Date(std::floor(d->serial)) : *d);
 }
 
@@ -125,11 +137,16 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!interval) return sqlite3_result_error(ctx, "DATEADD: unknown date part", -1);
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const auto d = DateOf(argv[2]);
-    if (!d)
-        return sqlite3_result_error(
-            ctx, "Conversion failed when converting date and/or time from character string.", -1);
-    Guarded(ctx, [&] { ResultDate(ctx, vb::DateAdd(*interval, sqlite3_value_double(argv[1]), *d)); });
+    bool overflow = false;
+    const auto d = DateOf(argv[2], &overflow);
+    if (!d) return sqlite3_result_error(ctx, overflow ? kDateOverflow : kNotADate, -1);
+    try {
+        const vb::Date sum = vb::DateAdd(*interval, sqlite3_value_double(argv[1]), *d);
+        if (!(sum.serial >= kFirstServerDay && sum.serial < kEndServerDay)) throw vb::Error(vb::ErrNum::Overflow);
+        ResultDate(ctx, sum);
+    } catch (const vb::Error&) {
+        sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.", -1);
+    }
 }
 
 void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -137,12 +154,37 @@ void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!interval) return sqlite3_result_error(ctx, "DATEDIFF: unknown date part", -1);
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const auto a = DateOf(argv[1]);
-    const auto b = DateOf(argv[2]);
-    if (!a || !b)
-        return sqlite3_result_error(
-            ctx, "Conversion failed when converting date and/or time from character string.", -1);
+    bool overflow = false;
+    const auto a = DateOf(argv[1], &overflow);
+    const auto b = DateOf(argv[2], &overflow);
+    if (!a || !b) return sqlite3_result_error(ctx, overflow ? kDateOverflow : kNotADate, -1);
     Guarded(ctx, [&] { sqlite3_result_int(ctx, vb::DateDiff(*interval, *a, *b)); });
+}
+
+// tsql_add(a, b): the server's "+" where a text literal takes part: two texts are joined, anything else is
+// added as numbers (a text that is no number cannot be, as on the server).
+void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        std::string joined(TextArg(argv[0]));
+        joined += TextArg(argv[1]);
+        return sqlite3_result_text(ctx, joined.data(), static_cast<int>(joined.size()), SQLITE_TRANSIENT);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const int type = sqlite3_value_numeric_type(argv[i]);
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+            const std::string text(TextArg(argv[i]));
+            return sqlite3_result_error(
+                ctx, ("Conversion failed when converting the value '" + text + "' to a number.").c_str(), -1);
+        }
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        int64_t sum = 0;
+        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum))
+            return sqlite3_result_int64(ctx, sum);
+    }
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
 }
 
 }  // namespace
@@ -154,6 +196,7 @@ void RegisterFunctions(sqlite3* db) {
     sqlite3_create_function(db, "tsql_date", 1, flags, nullptr, ToDateOnly, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_datetext", 2, flags, nullptr, DateText, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_dateadd", 3, flags, nullptr, DateAdd, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_add", 2, flags, nullptr, Add, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_datediff", 3, flags, nullptr, DateDiff, nullptr, nullptr);
 }
 

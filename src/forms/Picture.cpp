@@ -1,6 +1,8 @@
 // Loading pictures from files (PNG, Windows bitmaps) and from the program's resources.
 #include "forms/Picture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -28,14 +30,18 @@ uint32_t U32(const std::vector<unsigned char>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-// An uncompressed Windows bitmap of 1, 4, 8, 24 or 32 bits per pixel, bottom-up or top-down.
+// An uncompressed Windows bitmap of 1, 4, 8, 24 or 32 bits per pixel, bottom-up or top-down. Every offset
+// and size comes from the file, so each is checked in 64-bit arithmetic against the bytes really there
+// before anything is read: a bitmap that claims more than it holds is refused, never read past its end.
 win32::Surface ReadBmp(const std::filesystem::path& file, const std::vector<unsigned char>& b) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') BadPicture(file, "not a bitmap");
-    uint32_t dataAt = U32(b, 10), headerSize = U32(b, 14);
+    const uint64_t size = b.size();
+    const uint64_t dataAt = U32(b, 10), headerSize = U32(b, 14);
     auto width = static_cast<int32_t>(U32(b, 18));
     auto rawHeight = static_cast<int32_t>(U32(b, 22));
     uint32_t bits = U16(b, 28), compression = U32(b, 30);
-    if (headerSize < 40 || width <= 0 || rawHeight == 0 || width > 16384 || std::abs(rawHeight) > 16384)
+    if (headerSize < 40 || 14 + headerSize > size || width <= 0 || rawHeight == 0 ||
+        rawHeight == INT32_MIN || width > 16384 || std::abs(rawHeight) > 16384)
         BadPicture(file, "unsupported header");
     if (compression != 0 && !(compression == 3 && bits == 32)) BadPicture(file, "compressed bitmap");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
@@ -44,15 +50,18 @@ win32::Surface ReadBmp(const std::filesystem::path& file, const std::vector<unsi
     int32_t height = topDown ? -rawHeight : rawHeight;
     std::vector<win32::COLORREF> palette;
     if (bits <= 8) {
-        uint32_t colours = U32(b, 46);
-        if (colours == 0) colours = 1u << bits;
-        size_t at = 14 + headerSize;
-        if (at + colours * 4 > b.size()) BadPicture(file, "palette cut short");
-        for (uint32_t i = 0; i < colours; ++i, at += 4)
+        uint64_t colours = U32(b, 46);
+        if (colours == 0) colours = uint64_t{1} << bits;
+        // Entries past what the depth can index are never used.
+        colours = std::min(colours, uint64_t{1} << bits);
+        uint64_t at = 14 + headerSize;
+        if (at + colours * 4 > size) BadPicture(file, "palette cut short");
+        for (uint64_t i = 0; i < colours; ++i, at += 4)
             palette.push_back(win32::RGB(b[at + 2], b[at + 1], b[at]));
     }
-    size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
-    if (dataAt + stride * static_cast<size_t>(height) > b.size()) BadPicture(file, "pixels cut short");
+    const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
+    if (dataAt > size || stride * static_cast<uint64_t>(height) > size - dataAt)
+        BadPicture(file, "pixels cut short");
     win32::Surface s(width, height);
     for (int32_t row = 0; row < height; ++row) {
         size_t line = dataAt + stride * static_cast<size_t>(topDown ? row : height - 1 - row);

@@ -11,6 +11,7 @@
 #include "startup/QAVPublic.h"
 #include "startup/mdlLanguage.h"
 #include "startup/modFunction.h"
+#include "startup/modHVLogMsg.h"
 #include "suite/zpl/ZPLGlobal.h"
 #include "win32/System.h"
 #include "win32/Window.h"
@@ -34,10 +35,11 @@ void StartUp(const com::Object& dictLoginInfo) {
     auto& state = startup::Process();
     SetOleBusyTexts();
     PreloadComponents();
-    bool canWrite = CanWriteRegistry();
+    vb::Error why;
+    bool canWrite = CanWriteRegistry(&why);
+    if (!canWrite) modHVLogMsg::LogFailure("Writing the registry", why.Description());
     if (!canWrite && !dictLoginInfo) {
-        forms::MsgBox(mdlLanguage::LoadText("注册表权限不够，请参考安装目录的帮助文件进行权限配置。"),
-                      forms::vbCritical, mdlLanguage::LoadText("翎川提示"));
+        forms::MsgBox(RegistryProblemText(why), forms::vbCritical, mdlLanguage::LoadText("翎川提示"));
         return;
     }
     state.g_bUlmLogin = false;
@@ -76,14 +78,25 @@ void PreloadComponents() {
         CreateObj(progId).reset();
 }
 
-bool CanWriteRegistry() {
+bool CanWriteRegistry(vb::Error* why) {
     try {
         zpl::ZPLGlobal::Instance()->Registry()->SaveSetting("GRN", "QAVLogin", "RegVoke", "1");
         return true;
-    } catch (const vb::Error&) {
-    } catch (const std::exception&) {
+    } catch (const vb::Error& e) {
+        if (why) *why = e;
+    } catch (const std::exception& e) {
+        if (why) *why = vb::Error(vb::ErrNum::PathFileAccess, {}, e.what());
     }
     return false;
+}
+
+std::string RegistryProblemText(const vb::Error& why) {
+    // The store's own errors: 61 for a full disk, 75 with "locked" for a lock another program keeps.
+    if (why.Number() == 61)
+        return mdlLanguage::LoadText("磁盘空间已满，无法写入注册表，请清理磁盘后再启动。") + "\n" + why.Description();
+    if (why.Number() == vb::ErrNum::PathFileAccess && why.Description().find("locked") != std::string::npos)
+        return mdlLanguage::LoadText("注册表正被其他程序占用，请稍后再启动。") + "\n" + why.Description();
+    return mdlLanguage::LoadText("注册表权限不够，请参考安装目录的帮助文件进行权限配置。");
 }
 
 void ActivateWindow(win32::HWND hwnd) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "com/Object.h"
+#include "runtime/Error.h"
 #include "startup/CacheFacade.h"
 #include "win32/Types.h"
 
@@ -22,7 +23,11 @@ void StartUp(const com::Object& dictLoginInfo);
 int ShowErrorBox(std::string_view text);
 void SetOleBusyTexts();
 void PreloadComponents();
-bool CanWriteRegistry();
+// False when the start-up value cannot be written; `why` then receives the store's error.
+bool CanWriteRegistry(vb::Error* why = nullptr);
+// The box text for a registry that cannot be written: the permission text, or one of its own for a full disk
+// or a store another program keeps locked.
+std::string RegistryProblemText(const vb::Error& why);
 
 // Brings a top-level window and its last active popup to the front.
 void ActivateWindow(win32::HWND hwnd);

@@ -9,6 +9,7 @@
 #include "startup/ProcessState.h"
 #include "startup/mdlLanguage.h"
 #include "startup/modFunction.h"
+#include "startup/modHVLogMsg.h"
 #include "suite/common/ObjectCreator.h"
 #include "suite/zpl/ZPLGlobal.h"
 
@@ -77,14 +78,29 @@ bool LoginFromUlmParams(int32_t& lAcctID) {
         modFunction::ShowMessage(mdlLanguage::LoadText("ParamDecoder组件没有注册!"), false);
         return false;
     }
+    // Why the parameters were not used goes to the log and the terminal, never a parameter or a decoded value:
+    // the user otherwise only sees the login dialog come up.
+    auto refused = [](std::string_view why) {
+        modHVLogMsg::LogFailure("Pass-through login parameters not used", why);
+        return false;
+    };
     std::string decoded;
-    vb::Step([&] { decoded = vb::CStr(decoder.call("GetPlainParamList", *paramText, algorithm)); });
+    bool told = false;
+    try {
+        decoded = vb::CStr(decoder.call("GetPlainParamList", *paramText, algorithm));
+    } catch (const vb::Error& e) {
+        // The decoder's descriptions never quote the parameters.
+        told = !refused(e.Description() + " (error " + std::to_string(e.Number()) + ")");
+    } catch (const std::exception&) {
+        told = !refused("the decoder failed");
+    }
     decoder.reset();
+    if (decoded.empty()) return told ? false : refused("they hold nothing");
 
     auto userName = ValueAfter(decoded, "Username=");
-    if (!userName || userName->empty()) return false;
+    if (!userName || userName->empty()) return refused("they name no user");
     auto acctID = ValueAfter(decoded, "AcctID=");
-    if (!acctID) return false;
+    if (!acctID) return refused("they name no account set");
     lAcctID = NumberOr0(*acctID);
     std::string password = ValueAfter(decoded, "Passwd=").value_or("");
     vb::Step([&] { SaveAccountContext(*userName, vb::CStr(lAcctID), password); });

@@ -13,6 +13,7 @@
 #include "runtime/Strings.h"
 #include "startup/MMTS.h"
 #include "startup/ProcessState.h"
+#include "startup/modHVLogMsg.h"
 #include "startup/mdlLanguage.h"
 #include "suite/common/ObjectFactory.h"
 #include "suite/zpl/ZPLGlobal.h"
@@ -26,15 +27,19 @@ constexpr const char* kHelpTitle = "翎川QAV蓝版联机帮助_米德报表";
 
 // A fresh client-side connection in the process state's slot, replacing the one there, then opened on the
 // string that connectionString gives.
+// A failure is told to the log and the terminal with its cause (the file, and why: missing, locked, no
+// database); the caller decides what the user sees.
 template <class F>
-bool OpenConnection(ado::ConnectionPtr& slot, F&& connectionString) {
+bool OpenConnection(ado::ConnectionPtr& slot, std::string_view what, F&& connectionString) {
     try {
         slot = std::make_shared<ado::Connection>();
         slot->CursorLocation(ado::adUseClient);
         slot->Open(connectionString(), "", "", -1);
         return true;
-    } catch (const vb::Error&) {
-    } catch (const std::exception&) {
+    } catch (const vb::Error& e) {
+        modHVLogMsg::LogFailure(what, e.Description());
+    } catch (const std::exception& e) {
+        modHVLogMsg::LogFailure(what, e.what());
     }
     return false;
 }
@@ -59,11 +64,13 @@ bool CheckPrevInstance() {
 }
 
 bool OpenMainConnection() {
-    return OpenConnection(startup::Process().g_cnMain, [] { return GetPropPart(MMTS::GetPropsString(), 0); });
+    return OpenConnection(startup::Process().g_cnMain, "Opening the account database",
+                          [] { return GetPropPart(MMTS::GetPropsString(), 0); });
 }
 
 bool OpenLocalDatabase() {
-    return OpenConnection(startup::Process().g_cnLocal, [] { return LocalConnectionString(); });
+    return OpenConnection(startup::Process().g_cnLocal, "Opening the local file QAV_Mird.dat",
+                          [] { return LocalConnectionString(); });
 }
 
 void CloseConnection(const ado::ConnectionPtr& cn) {

@@ -1,6 +1,8 @@
 // Trace entries through the suite's log component, silent when it is missing or disabled.
 #include "startup/modHVLogMsg.h"
 
+#include <iostream>
+
 #include "runtime/Conversion.h"
 #include "startup/MdlMain.h"
 #include "startup/ProcessState.h"
@@ -40,6 +42,15 @@ void LogMsgEnd(int32_t handle, int32_t result) {
     vb::Step([&] {
         if (com::Object log = EnabledLog()) log.call("LogEnd", handle, result);
     });
+}
+
+void LogFailure(std::string_view what, std::string_view why) {
+    try {
+        std::cerr << "qav-console: " << what << ": " << why << std::endl;
+    } catch (...) {  // a closed terminal changes nothing for the caller
+    }
+    const int32_t handle = LogMsgStart(std::string(what) + ": " + std::string(why));
+    LogMsgEnd(handle, kFailed);
 }
 
 std::string FormatText(std::string_view message, std::span<const vb::Variant> args) {

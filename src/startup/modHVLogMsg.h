@@ -29,6 +29,11 @@ requires(std::constructible_from<vb::Variant, A>&&...) std::string
     return FormatText(message, std::span<const vb::Variant>(values, sizeof...(A)));
 }
 
+// A failure the user sees no box for (or only a general one): its cause goes to the terminal (standard error)
+// and, when tracing is on, into the log as a failed entry. `what` names the step, `why` the cause; neither may
+// hold a secret. Never raises.
+void LogFailure(std::string_view what, std::string_view why);
+
 // Looks for the log component; a process that did not find it at its first trace never traces.
 void EnsureLogObject();
 

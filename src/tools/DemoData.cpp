@@ -1,7 +1,11 @@
 // The demo account set: master data, a day-by-day simulation of the trading business, and its balances.
 #include "tools/DemoData.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -1695,6 +1699,28 @@ std::filesystem::path DefaultAccountFile(std::string_view databaseName) {
     return win32::paths::DataDir() / "accounts" / (std::string(databaseName) + ".db");
 }
 
+// This run's temporary file beside the target: "<file>.tmp.<process id>", so that runs on one target never
+// write into each other's file. A run that was killed leaves its temporary behind; each run removes those
+// whose writer is gone (and the plain "<file>.tmp" of earlier versions).
+std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        bool stale = rest.empty();
+        if (rest.size() > 1 && rest[0] == '.' && rest.find_first_not_of("0123456789", 1) == std::string::npos &&
+            rest.size() < 12) {
+            const long pid = std::stol(rest.substr(1));
+            stale = pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        }
+        std::error_code ignored;
+        if (stale) std::filesystem::remove(entry.path(), ignored);
+    }
+    return file.parent_path() / (prefix + "." + std::to_string(::getpid()));
+}
+
 Result Generate(const Options& options) {
     if (!options.today.ok()) throw std::invalid_argument("today is not a calendar day");
     Day today = ToDay(options.today);
@@ -1718,9 +1744,7 @@ Result Generate(const Options& options) {
     catalog::NewAccountSet entry{options.number, options.name, options.company, databaseName, file};
     catalog::Validate(entry);
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-    auto temp = file;
-    temp += ".tmp";
-    std::filesystem::remove(temp);
+    const auto temp = TemporaryFor(file);
 
     Result result;
     try {

@@ -50,6 +50,10 @@ inline constexpr long kMinimumDocuments = 50;
 // so a failed run never damages an existing set. Throws std::invalid_argument for unusable options.
 Result Generate(const Options& options);
 
+// This run's temporary file for the target ("<file>.tmp.<process id>"); removes the temporaries that runs
+// which were killed left beside it.
+std::filesystem::path TemporaryFor(const std::filesystem::path& file);
+
 // Strict "YYYY-MM-DD" of a real calendar day.
 std::optional<std::chrono::year_month_day> ParseDate(std::string_view text);
 std::string FormatDate(std::chrono::year_month_day date);

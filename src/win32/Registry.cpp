@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,8 @@ namespace win32 {
 namespace {
 
 constexpr const char* kSource = "QAV.Registry";
+// The runtime's number for a write that found the disk full.
+constexpr int32_t kDiskFull = 61;
 
 // A file descriptor closed with its owner.
 class UniqueFd {
@@ -43,11 +47,16 @@ private:
 };
 
 [[noreturn]] void FailIo(int err, const std::filesystem::path& where) {
-    int number = (err == EACCES || err == EPERM || err == EROFS) ? vb::ErrNum::PermissionDenied
-                                                                 : vb::ErrNum::PathFileAccess;
-    throw vb::Error(
-        number, kSource,
-        vb::StandardDescription(number) + " (" + where.string() + ": " + std::strerror(err) + ")");
+    const int number = (err == EACCES || err == EPERM || err == EROFS) ? vb::ErrNum::PermissionDenied
+                       : (err == ENOSPC || err == EDQUOT)               ? kDiskFull
+                                                                        : vb::ErrNum::PathFileAccess;
+    const std::string text = number == kDiskFull ? "Disk full" : vb::StandardDescription(number);
+    throw vb::Error(number, kSource, text + " (" + where.string() + ": " + std::strerror(err) + ")");
+}
+
+std::chrono::milliseconds& LockTimeout() {
+    static std::chrono::milliseconds timeout = kDefaultLockTimeout;
+    return timeout;
 }
 
 [[noreturn]] void BadKey(std::string_view keyPath) {
@@ -302,11 +311,22 @@ void WriteAll(int fd, std::string_view text, const std::filesystem::path& file) 
 // An exclusive lock on the store, held while one write merges with the file and replaces it.
 class StoreLock {
 public:
-    explicit StoreLock(const std::filesystem::path& lockFile)
+    StoreLock(const std::filesystem::path& store, const std::filesystem::path& lockFile)
         : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_.get() < 0) FailIo(errno, lockFile);
-        while (::flock(fd_.get(), LOCK_EX) != 0)
-            if (errno != EINTR) FailIo(errno, lockFile);
+        // Another writer holds it for the moment of one write; a holder that never lets go (a stopped or
+        // hanging program) must not hang this one without a word.
+        const auto deadline = std::chrono::steady_clock::now() + LockTimeout();
+        while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) FailIo(errno, lockFile);
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw vb::Error(vb::ErrNum::PathFileAccess, kSource,
+                                vb::StandardDescription(vb::ErrNum::PathFileAccess) + " (" + store.string() +
+                                    ": the registry store is locked by another program, " + lockFile.string() +
+                                    ")");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
 private:
@@ -350,6 +370,10 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* 
 }
 
 }  // namespace
+
+void SetRegistryLockTimeout(std::chrono::milliseconds timeout) {
+    LockTimeout() = timeout;
+}
 
 // --- Store -----------------------------------------------------------------------------------------------
 
@@ -467,7 +491,7 @@ bool RegistryStore::Modify(Change&& change) {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     if (ec) FailIo(ec.value(), file_.parent_path());
-    StoreLock lock(WithSuffix(file_, ".lock"));
+    StoreLock lock(file_, WithSuffix(file_, ".lock"));
     Refresh();  // merge with what others wrote since this store last looked
     Tree next = tree_;
     if (!change(next)) return false;

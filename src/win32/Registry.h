@@ -2,6 +2,7 @@
 // use.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -20,8 +21,9 @@ namespace win32 {
 //
 // Every write is merged with what is on disk under a lock and replaces the file atomically, so other store
 // objects and other processes on the same file never lose each other's writes and a crash never leaves a
-// half-written file. A write that cannot be made raises error 70 (permission denied) or 75 (path/file access)
-// and changes neither the file nor what this object reads. Reads pick up changes made by others to the file.
+// half-written file. A write that cannot be made raises error 70 (permission denied), 61 (disk full) or 75
+// (path/file access; also when another program holds the store's lock past the lock time-out) and changes
+// neither the file nor what this object reads. Reads pick up changes made by others to the file.
 class RegistryStore {
 public:
     explicit RegistryStore(std::filesystem::path file);
@@ -80,6 +82,11 @@ private:
     // The file held lines this store could not read; the first write keeps a copy of it beside the store.
     mutable bool unreadableLines_ = false;
 };
+
+// How long a write waits for the store's lock that another writer holds (default 5 seconds; tests shorten
+// it).
+inline constexpr std::chrono::milliseconds kDefaultLockTimeout{5000};
+void SetRegistryLockTimeout(std::chrono::milliseconds timeout);
 
 // Where the process's registry lives: "registry.txt" in the configuration folder.
 std::filesystem::path RegistryFile();

@@ -1,0 +1,52 @@
+// Temporaries of the demo generator: a killed run's file is cleaned by the next run, a running one's is kept.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/TempHome.h"
+#include "tools/DemoData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+// The id of a process that has ended.
+pid_t GoneProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(DemoTemporaries, ARunRemovesWhatKilledRunsLeftAndNothingOfItsOwnRemains) {
+    qavtest::TempHome home;
+    const fs::path target = home.path() / "AIS_T.db";
+    const fs::path dead = target.string() + ".tmp." + std::to_string(GoneProcess());
+    const fs::path old = target.string() + ".tmp";
+    const fs::path running = target.string() + ".tmp." + std::to_string(::getppid());
+    const fs::path other = home.path() / "AIS_OTHER.db.tmp.1";
+    for (const fs::path& f : {dead, old, running, other}) std::ofstream(f) << "half a set";
+
+    demodata::Options o;
+    o.today = 2025y / June / 18;
+    o.documents = demodata::kMinimumDocuments;
+    o.passwordIterations = 1000;
+    o.out = target;
+    o.registerInCatalogue = false;
+    demodata::Generate(o);
+
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(dead)) << "left by a run that was killed";
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(running)) << "another run still writes it";
+    EXPECT_TRUE(fs::exists(other)) << "another target's";
+    EXPECT_FALSE(fs::exists(demodata::TemporaryFor(target)));
+    // Runs write apart: two of them on one target never share a temporary file.
+    EXPECT_EQ(demodata::TemporaryFor(target).filename().string(), "AIS_T.db.tmp." + std::to_string(::getpid()));
+}
+
+}  // namespace
