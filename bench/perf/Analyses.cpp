@@ -84,12 +84,18 @@ Session& SessionOn(const BenchSet& set) {
     return *session;
 }
 
+// The message boxes shown before the figure ran.
+size_t& BoxesSeen() {
+    static size_t seen = 0;
+    return seen;
+}
+
 // A figure that ended in a message box did not measure what it says.
 bool Failed(benchmark::State& state) {
-    auto boxes = forms::Script().Boxes();
-    if (boxes.empty()) return false;
+    const auto& boxes = forms::Script().Boxes();
+    if (boxes.size() == BoxesSeen()) return false;
     state.SkipWithError(("message box: " + boxes.back().prompt).c_str());
-    forms::Script().Reset();
+    BoxesSeen() = boxes.size();
     return true;
 }
 
@@ -101,7 +107,7 @@ void Choose(analysis::AnalysisPanel& panel, int16_t tab, int period, int object 
     if (period >= 0) panel.cboSJ.SetListIndex(period);
     if (panel.cboDX.ListCount() > object) panel.cboDX.SetListIndex(object);
     panel.m_bSwitching = false;
-    forms::Script().Reset();
+    BoxesSeen() = forms::Script().Boxes().size();
 }
 
 constexpr int kToday = 1, kThisYear = 10;
@@ -169,6 +175,7 @@ template <class F>
 void Console(benchmark::State& state, const BenchSet& set, int16_t tab, int period, F run) {
     Session& s = SessionOn(set);
     if (tab >= 0) Choose(s.Panel(), tab, period);
+    BoxesSeen() = forms::Script().Boxes().size();
     for (auto _ : state) {
         run(s.Panel());
         if (Failed(state)) break;
