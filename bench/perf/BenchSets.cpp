@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "suite/catalog/Catalogue.h"
+#include "suite/rptcore/AccountSummaries.h"
 #include "tools/DemoData.h"
 
 namespace bench {
@@ -35,7 +36,8 @@ std::vector<BenchSet> MakeSets() {
     std::string labels = "default,1M";
     if (const char* s = std::getenv("QAV_BENCH_SETS"); s && *s) labels = s;
     // The schema, indexes and triggers belong to the set: a change of them makes new sets.
-    const auto schema = std::hash<std::string_view>{}(demodata::AccountSchemaSql());
+    const auto schema = std::hash<std::string>{}(std::string(demodata::AccountSchemaSql()) +
+                                                 std::string(suite::rpt::AccountSummariesSql()));
     std::vector<BenchSet> sets;
     std::stringstream in(labels);
     for (std::string label; std::getline(in, label, ',');) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "BenchSets.h"
@@ -29,15 +30,26 @@ struct ConsoleRun {
     int status = 0;
 };
 
+// The peak memory comes from /usr/bin/time around the console: a child of this process would also count
+// the memory it shared with the benchmark before it became the console.
+constexpr const char* kTime = "/usr/bin/time";
+
 ConsoleRun RunConsole(const BenchSet& set, const std::string& ulmParams) {
     ConsoleRun r;
     int master = -1;
+    const std::string peakFile =
+        (std::filesystem::temp_directory_path() / ("qav-bench-peak-" + std::to_string(getpid()))).string();
+    const bool timed = access(kTime, X_OK) == 0;
     const auto start = Clock::now();
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0) throw std::runtime_error("forkpty failed");
     if (pid == 0) {
         setenv("QAV_HOME", set.home.c_str(), 1);
-        execl(QAV_CONSOLE_EXE, QAV_CONSOLE_EXE, ulmParams.c_str(), static_cast<char*>(nullptr));
+        if (timed)
+            execl(kTime, kTime, "-f", "%M", "-o", peakFile.c_str(), QAV_CONSOLE_EXE, ulmParams.c_str(),
+                  static_cast<char*>(nullptr));
+        else
+            execl(QAV_CONSOLE_EXE, QAV_CONSOLE_EXE, ulmParams.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     char buffer[4096];
@@ -55,6 +67,12 @@ ConsoleRun RunConsole(const BenchSet& set, const std::string& ulmParams) {
     r.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (timed) {
+        std::ifstream in(peakFile);
+        long kib = 0;
+        if (in >> kib) r.peakMiB = static_cast<double>(kib) / 1024.0;
+        std::filesystem::remove(peakFile);
+    }
     r.status = status;
     return r;
 }

@@ -18,6 +18,7 @@
 
 #include "suite/catalog/Catalogue.h"
 #include "suite/catalog/Sqlite.h"
+#include "suite/rptcore/AccountSummaries.h"
 #include "tools/DemoMasterData.h"
 #include "win32/Paths.h"
 
@@ -648,7 +649,7 @@ void Generator::WriteUsers() {
         "FCreateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const auto& u : Users()) {
         auto hash =
-            catalog::HashPassword(u.admin ? o_.adminPassword : o_.userPassword, o_.passwordIterations);
+            catalog::HashPassword(u.admin ? o_.adminPassword : o_.userPassword, o_.passwordCost);
         stmt.Bind(1, u.id)
             .Bind(2, u.name)
             .Bind(3, u.description)
@@ -1756,6 +1757,8 @@ Result Generate(const Options& options) {
         db.Exec(AccountSchemaSql());
         result = Generator(options, db, today, start).Run();
         WriteOpeningCash(db);
+        // The summaries and their triggers come after the bulk load: filled once, not row by row.
+        db.Exec(suite::rpt::AccountSummariesSql());
         db.Exec("PRAGMA analysis_limit=400; ANALYZE;");
         tx.Commit();
     } catch (...) {

@@ -30,7 +30,7 @@ demodata::Options SmallSet(std::uint64_t seed) {
     o.seed = seed;
     o.documents = kDocuments;
     o.userPassword = kUserPassword;
-    o.passwordIterations = 1000;
+    o.passwordCost = {1, 64 * 1024};
     return o;
 }
 
@@ -272,7 +272,7 @@ TEST_F(DemoSet, UsersKeepOnlySaltedHashes) {
         EXPECT_FALSE(catalog::VerifyPassword(password + "x", stored)) << u[0];
         for (const auto& column : u) EXPECT_EQ(column.find(kUserPassword), std::string::npos);
     }
-    EXPECT_EQ(Number(db, "select count(distinct FPwdSalt) from t_User"), 5);
+    EXPECT_EQ(Number(db, "select count(distinct FPwdHash) from t_User"), 5);
 }
 
 TEST_F(DemoSet, SameSeedAndDatesGiveTheSameSet) {
