@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "analysis/frmRefresh.h"
+#include "app/Options.h"
 #include "app/SessionReport.h"
 #include "app/TerminalInteraction.h"
 #include "dashboard/dlgDataFlow.h"
@@ -16,6 +18,9 @@
 #include "startup/MdlMain.h"
 #include "startup/ProcessState.h"
 #include "suite/all/RegisterAll.h"
+#if QAV_HAVE_VIEW
+#include "app/DesktopMain.h"
+#endif
 
 namespace {
 
@@ -43,13 +48,7 @@ void ReportAndClose() {
     forms::DoEvents();
 }
 
-}  // namespace
-
-// The exit status is 0 when the console started a session, 1 when it did not (a second instance, "-Embedding"
-// without a client, a refused or failed start-up).
-int main(int argc, char** argv) {
-    forms::SetCommandLine(argc, argv);
-    Wire();
+int RunHeadless() {
     forms::TheRuntime().SetInteraction(std::make_unique<app::TerminalInteraction>(std::cerr));
     try {
         MdlMain::Main();
@@ -59,4 +58,45 @@ int main(int argc, char** argv) {
         return startup::Process().g_bStarted ? 0 : 1;
     }
     return 0;
+}
+
+}  // namespace
+
+// The exit status is 0 when the console started a session, 1 when it did not (a second instance, "-Embedding"
+// without a client, a refused or failed start-up, missing program files), 2 for an unknown option.
+int main(int argc, char** argv) {
+    const app::Options options = app::ParseOptions(argc, argv);
+    if (options.help) {
+        std::cout << app::HelpText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "qav-console " << QAV_VERSION << "\n";
+        return 0;
+    }
+    if (!options.unknown.empty()) {
+        std::cerr << "qav-console: unknown option " << options.unknown << " (see --help)\n";
+        return 2;
+    }
+    if (std::string missing = app::MissingProgramFiles(); !missing.empty()) {
+        std::cerr << "qav-console: cannot start: " << missing << "\n";
+        return 1;
+    }
+    std::vector<const char*> modelArgs{argv[0]};
+    for (const auto& a : options.model) modelArgs.push_back(a.c_str());
+    forms::SetCommandLine(static_cast<int>(modelArgs.size()), modelArgs.data());
+    Wire();
+    if (options.headless) return RunHeadless();
+#if QAV_HAVE_VIEW
+    if (app::DisplayPresent())
+        return app::RunDesktop(argc, argv, [] {
+            MdlMain::Main();
+            return startup::Process().g_bStarted;
+        });
+    std::cerr << "qav-console: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless\n";
+#else
+    if (app::DisplayPresent())
+        std::cerr << "qav-console: built without the desktop view (Qt 6 Widgets); running headless\n";
+#endif
+    return RunHeadless();
 }

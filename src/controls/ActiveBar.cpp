@@ -58,17 +58,12 @@ std::shared_ptr<Tool> Tool::Clone() const {
 }
 
 char Tool::Accelerator() const {
-    for (size_t i = 0; i + 1 < Caption.size(); ++i) {
-        if (Caption[i] != '&') continue;
-        char c = Caption[i + 1];
-        if (c == '&') {
-            ++i;  // "&&" is an ampersand, not a marker
-            continue;
-        }
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return IsLetterOrDigitKey(c) ? c : 0;
-    }
-    return 0;
+    const win32::ShownCaption shown = win32::ShowCaption(Caption);
+    const std::string_view key = shown.Key();
+    if (key.size() != 1) return 0;
+    char c = key[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return IsLetterOrDigitKey(c) ? c : 0;
 }
 
 // ---- Tools
@@ -259,23 +254,23 @@ void ActiveBar::SetLayoutData(std::string_view bandName, const LayoutData& data)
     bands_->Place(std::move(band));
 }
 
+int32_t ActiveBar::Thickness(const Band& band) {
+    if (!band.Visible) return 0;
+    if (band.Type == BandMenuBar) return kMenuBarThickness;
+    if (band.Type != BandNormal) return 0;
+    int32_t size = ToolSizePicture;
+    if ((band.Flags & BandFlagToolSizes) && !(band.Flags & BandFlagStandardSize))
+        for (const auto& tool : band.Tools())
+            if (tool->Visible) size = std::max(size, tool->DisplaySize);
+    return size + kToolbarMargin;
+}
+
 void ActiveBar::RecalcLayout() {
     int32_t pixels = 0;
-    for (const auto& band : *bands_) {
-        if (!band->Visible) continue;
-        if (band->Type == BandMenuBar) {
-            pixels += kMenuBarThickness;
-        } else if (band->Type == BandNormal) {
-            int32_t size = ToolSizePicture;
-            bool toolSizes = (band->Flags & BandFlagToolSizes) && !(band->Flags & BandFlagStandardSize);
-            if (toolSizes)
-                for (const auto& tool : band->Tools())
-                    if (tool->Visible) size = std::max(size, tool->DisplaySize);
-            pixels += size + kToolbarMargin;
-        }
-    }
+    for (const auto& band : *bands_) pixels += Thickness(*band);
     Move(Left(), Top(), Width(), static_cast<double>(pixels) * win32::TwipsPerPixel());
     Changed("Layout");
+    Invalidate();
 }
 
 void ActiveBar::ClickTool(const std::shared_ptr<Tool>& tool) {

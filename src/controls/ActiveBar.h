@@ -11,6 +11,7 @@
 #include "com/Event.h"
 #include "controls/ControlBase.h"
 #include "forms/Picture.h"
+#include "win32/Surface.h"
 
 namespace controls {
 
@@ -198,8 +199,16 @@ public:
     void SetLayoutData(std::string_view bandName, const LayoutData& data);
 
     // Lays the docked bands out: the control's height becomes theirs (a menu bar, then each visible toolbar
-    // as thick as its buttons).
+    // as thick as its buttons), and the control repaints.
     void RecalcLayout();
+    // Pixels a band takes across the control when docked: 0 for a popup and for a hidden band.
+    static int32_t Thickness(const Band& band);
+
+    // Draws the docked bands from the top of the surface, in the order RecalcLayout stacks them: the menu
+    // bar's captions with their access keys underlined, then each toolbar's tools with pictures and captions
+    // as their style and caption position say, a separator before a tool that begins a group, a checked
+    // tool sunken, a disabled one's caption grey. Popups are not drawn; they show only while open.
+    void Draw(win32::Surface& surface) const;
 
     std::string LocaleString;  // the texts of the customisation dialog, separated by ";"
 
@@ -227,6 +236,9 @@ public:
     com::Event<std::shared_ptr<Band>&> BandOpen;
     // ReturnBool comes in true; a handler that sets it false keeps the menus open.
     com::Event<bool&> CancelAction;
+
+protected:
+    void Erase() override;
 
 private:
     std::shared_ptr<Band> MenuBar() const;

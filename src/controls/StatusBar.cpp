@@ -66,7 +66,7 @@ void Panel::SetBevel(int32_t bevel) {
 }
 
 void Panel::Changed(std::string_view what) {
-    if (owner_) owner_->Changed(what);
+    if (owner_) owner_->PanelChanged(what);
 }
 
 // ---- Panels
@@ -95,7 +95,7 @@ void Panels::Detach() {
 }
 
 void Panels::Changed() {
-    if (owner_) owner_->Changed("Panels");
+    if (owner_) owner_->PanelChanged("Panels");
 }
 
 std::shared_ptr<Panel> Panels::Add(std::string key, std::string text, std::optional<int32_t> before) {

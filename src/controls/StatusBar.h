@@ -11,6 +11,7 @@
 
 #include "com/Event.h"
 #include "controls/ControlBase.h"
+#include "win32/Surface.h"
 
 namespace controls {
 
@@ -109,7 +110,22 @@ public:
     void ClickPanel(const vb::Variant& indexOrKey);
     com::Event<const std::shared_ptr<Panel>&> PanelClick;
 
+    // The panels' rectangles across a surface of that height, left to right at their widths (edges rounded
+    // from the running total in twips); a panel of no width has an empty one.
+    std::vector<win32::RECT> PanelRects(int32_t height) const;
+    // Draws the panels over the whole surface: each with its bevel (inset: shadow above and left, light below
+    // and right; raised: the other way round) and its text aligned inside, clipped to the panel.
+    void Draw(win32::Surface& surface) const;
+
+protected:
+    void Erase() override;
+
 private:
+    friend class Panels;
+    friend class Panel;
+    // A panel changed: observers hear what, and the bar repaints.
+    void PanelChanged(std::string_view what);
+
     std::shared_ptr<controls::Panels> panels_;
 };
 

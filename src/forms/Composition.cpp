@@ -26,17 +26,21 @@ COLORREF Colour(uint32_t stored) {
     return win32::ResolveColor(stored);
 }
 
-// One line of text inside a box, aligned, clipped to the box.
+// One line of text inside a box, aligned, clipped to the box. With mnemonic the text is a caption whose "&"
+// marks the access key: the key's character is underlined, as labels, buttons and menus show it.
 void Text(Surface& s, const RECT& box, const std::string& text, COLORREF colour, int alignment,
-          bool underline, bool middle) {
+          bool underline, bool middle, bool bold = false, bool mnemonic = false) {
     if (text.empty() || box.width() <= 0 || box.height() <= 0) return;
     Surface scratch(box.width(), box.height(), kKey);
-    int32_t w = Surface::TextWidth(text);
+    int32_t w = Surface::TextWidth(mnemonic ? win32::ShowCaption(text).text : text);
     int32_t x = alignment == vbRightJustify ? box.width() - w
                 : alignment == vbCenter     ? (box.width() - w) / 2
                                             : 0;
     int32_t y = middle ? (box.height() - Surface::kCellHeight) / 2 : 0;
-    scratch.DrawText(x, y, text, colour);
+    if (mnemonic)
+        scratch.DrawCaption(x, y, text, colour, std::nullopt, bold);
+    else
+        scratch.DrawText(x, y, text, colour, std::nullopt, bold);
     if (underline)
         scratch.FillRect(RECT{x, y + Surface::kCellHeight - 1, x + w, y + Surface::kCellHeight}, colour);
     s.Blit(scratch, box.left, box.top, kKey);
@@ -55,13 +59,25 @@ struct Composer {
         return RECT{l, t, l + ToPixels(e.width_), t + ToPixels(e.height_)};
     }
 
+    // The window's own pixels, without windowed children or MDI children.
+    static Surface Own(Element& e) {
+        if (const Surface* own = e.hWnd() ? win32::Windows().SurfaceOf(e.hWnd()) : nullptr) return *own;
+        return Surface(ToPixels(e.ScaleWidth()), ToPixels(e.ScaleHeight()), Colour(e.backColor_));
+    }
+
+    static Surface OwnWithWindowless(Element& e) {
+        Surface out = Own(e);
+        AddWindowless(out, e);
+        return out;
+    }
+
+    static void AddWindowless(Surface& out, Element& e) {
+        for (Control* c : e.children_)
+            if (!c->HasWindow() && c->visible_ && c->Hittable()) Windowless(out, *c);
+    }
+
     static Surface Inner(Element& e) {
-        Surface out;
-        if (const Surface* own = e.hWnd() ? win32::Windows().SurfaceOf(e.hWnd()) : nullptr) {
-            out = *own;
-        } else {
-            out = Surface(ToPixels(e.ScaleWidth()), ToPixels(e.ScaleHeight()), Colour(e.backColor_));
-        }
+        Surface out = Own(e);
         if (auto* m = dynamic_cast<MDIForm*>(&e); m && m->ClientWindow()) {
             RECT area = win32::Windows().Rect(m->ClientWindow());
             Surface client(area.width(), area.height(), Sys(win32::COLOR_APPWORKSPACE));
@@ -74,8 +90,7 @@ struct Composer {
             }
             out.Blit(client, area.left, area.top);
         }
-        for (Control* c : e.children_)
-            if (!c->HasWindow() && c->visible_ && c->Hittable()) Windowless(out, *c);
+        AddWindowless(out, e);
         for (Control* c : e.children_)
             if (c->HasWindow() && c->visible_) {
                 RECT r = RectOf(*c);
@@ -111,11 +126,11 @@ struct Composer {
         if (auto* fr = dynamic_cast<Frame*>(&e)) {
             out.Blit(Inner(e), 0, 0);
             out.FrameRect(RECT{0, 6, r.width(), r.height()}, Sys(win32::COLOR_BTNSHADOW));
-            int32_t w = Surface::TextWidth(fr->Caption());
+            int32_t w = Surface::TextWidth(win32::ShowCaption(fr->Caption()).text);
             if (w > 0) {
                 out.FillRect(RECT{6, 0, 10 + w, 12}, Colour(e.backColor_));
                 Text(out, RECT{8, 0, 8 + w, 12}, fr->Caption(), Colour(e.foreColor_), vbLeftJustify, false,
-                     false);
+                     false, e.font_.Bold, true);
             }
             return out;
         }
@@ -142,7 +157,7 @@ struct Composer {
         }
         if (auto* b = dynamic_cast<CommandButton*>(&e)) {
             out.FrameRect(all, Sys(win32::COLOR_3DDKSHADOW));
-            Text(out, all, b->Caption(), Colour(e.foreColor_), vbCenter, false, true);
+            Text(out, all, b->Caption(), Colour(e.foreColor_), vbCenter, false, true, e.font_.Bold, true);
             return out;
         }
         if (auto* o = dynamic_cast<OptionButton*>(&e)) {
@@ -151,7 +166,7 @@ struct Composer {
             out.FrameRect(RECT{0, y, 12, y + 12}, Sys(win32::COLOR_BTNSHADOW));
             if (o->Value()) out.FillRect(RECT{4, y + 4, 8, y + 8}, Sys(win32::COLOR_WINDOWTEXT));
             Text(out, RECT{16, 0, r.width(), r.height()}, o->Caption(), Colour(e.foreColor_), vbLeftJustify,
-                 false, true);
+                 false, true, e.font_.Bold, true);
             return out;
         }
         if (auto* v = dynamic_cast<VScrollBar*>(&e)) {
@@ -179,7 +194,8 @@ struct Composer {
         RECT all{0, 0, r.width(), r.height()};
         if (auto* l = dynamic_cast<Label*>(&c)) {
             if (l->BackStyle() == vbOpaque) scratch.Fill(Colour(c.backColor_));
-            Text(scratch, all, l->Caption(), Colour(c.foreColor_), l->Alignment(), c.font_.Underline, false);
+            Text(scratch, all, l->Caption(), Colour(c.foreColor_), l->Alignment(), c.font_.Underline, false,
+                 c.font_.Bold, true);
         } else if (auto* i = dynamic_cast<Image*>(&c); i && i->Picture()) {
             const Surface& img = i->Picture().Image();
             scratch.Blit(i->Stretch() ? img.Scaled(r.width(), r.height()) : img, 0, 0);
@@ -191,6 +207,10 @@ struct Composer {
 win32::Surface Compose(Element& element) {
     TheRuntime().RunPendingPaints();
     return Composer::Inner(element);
+}
+
+win32::Surface ComposeOwn(Element& element) {
+    return Composer::OwnWithWindowless(element);
 }
 
 void SaveImage(Element& element, const std::filesystem::path& file) {

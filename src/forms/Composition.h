@@ -15,6 +15,10 @@ class Element;
 // same way). Pending paints run first. A form's MDI children appear in the MDI window's child area.
 win32::Surface Compose(Element& element);
 
+// The element's inner area without its windowed controls: its window pixels, then its windowless controls.
+// Pending paints do not run (a desktop view shows each window on its own and asks after the model painted).
+win32::Surface ComposeOwn(Element& element);
+
 // Compose, written as PNG.
 void SaveImage(Element& element, const std::filesystem::path& file);
 

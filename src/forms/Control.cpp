@@ -33,6 +33,8 @@ Observation::~Observation() {
 }
 
 Element::~Element() {
+    // Observers hear it while the address still means this element (a view drops what shows it).
+    TheRuntime().Notify(*this, ChangeKind::Structure, "Destroyed");
     for (Control* c : children_) c->container_ = nullptr;
     if (hwnd_) {
         win32::HWND h = hwnd_;

@@ -19,7 +19,8 @@ class Control;
 class Form;
 
 // What a view (or a test) hears of the model: a property changed ("Left", "Caption", ...) or the structure
-// did ("Loaded", "Unloaded", "ChildAdded", "ChildRemoved", "ZOrder", "Painted").
+// did ("Loaded", "Unloaded", "ChildAdded", "ChildRemoved", "ZOrder", "Painted", and "Destroyed" as the element
+// goes).
 enum class ChangeKind { Property, Structure };
 class Observer {
 public:

@@ -386,17 +386,39 @@ void Runtime::MouseAt(Form& form, int kind, int button, int shift, float x, floa
     }
 }
 
-void Runtime::Key(int kind, int keyCode, int shift) {
+Form* Runtime::KeyForm() const {
     Form* f = ActiveForm();
-    if (!f || !f->IsLoaded()) return;
-    if (!modal_.empty() && f != modal_.back()) return;
-    Control* c = focus_ && focus_->ParentForm() == f && focus_->Enabled() ? focus_ : nullptr;
+    if (!f || !f->IsLoaded()) return nullptr;
+    if (!modal_.empty() && f != modal_.back()) return nullptr;
+    return f;
+}
+
+Control* Runtime::KeyControl(Form& f) const {
+    return focus_ && focus_->ParentForm() == &f && focus_->Enabled() ? focus_ : nullptr;
+}
+
+int Runtime::FilterKeyPress(int keyAscii) {
+    Control* target = nullptr;
+    return PressKey(keyAscii, target);
+}
+
+int Runtime::PressKey(int ascii, Control*& target) {
+    Form* f = KeyForm();
+    if (!f) return ascii;
+    target = KeyControl(*f);
+    if (f->KeyPreview() && f->OnKeyPress) f->OnKeyPress(ascii);
+    if (ascii == 0 || !target) return ascii;
+    if (target->OnKeyPress) target->OnKeyPress(ascii);
+    return ascii;
+}
+
+void Runtime::Key(int kind, int keyCode, int shift) {
+    Form* f = KeyForm();
+    if (!f) return;
+    Control* c = KeyControl(*f);
     if (kind == kKeyPress) {
-        int ascii = keyCode;
-        if (f->KeyPreview() && f->OnKeyPress) f->OnKeyPress(ascii);
-        if (ascii == 0 || !c) return;
-        if (c->OnKeyPress) c->OnKeyPress(ascii);
-        if (ascii != 0) c->TypedChar(ascii);
+        int ascii = PressKey(keyCode, c);
+        if (ascii != 0 && c) c->TypedChar(ascii);
         return;
     }
     auto Element::*slot = kind == kKeyDown ? &Element::OnKeyDown : &Element::OnKeyUp;
@@ -451,6 +473,10 @@ void PostMouseDown(Element& over, float x, float y, int button, int shift) {
 }
 void PostMouseUp(Element& over, float x, float y, int button, int shift) {
     PostMouse(over, kUp, x, y, button, shift);
+}
+
+void PostMouseDblClick(Element& over, float x, float y, int button, int shift) {
+    PostMouse(over, kDbl, x, y, button, shift);
 }
 
 void PostClick(Element& target, int button) {

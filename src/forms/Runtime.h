@@ -81,6 +81,14 @@ public:
     void MouseAt(Form& form, int kind, int button, int shift, float x, float y);
     void Key(int kind, int keyCode, int shift);
 
+    // What the mouse would land on at a point of a container's inner area (twips): a windowed control, a
+    // windowless one, or the container itself. A view asks it for the pointer shape under the mouse.
+    Element* ElementAt(Element& container, float x, float y) { return HitTest(container, x, y); }
+    // Runs a typed character through the active form's KeyPreview and the focus control's KeyPress without
+    // typing it, and returns the KeyAscii they leave (0: refused). A view whose native text box does the
+    // typing (caret, selection, input methods) asks this first, so the model's key filtering still holds.
+    int FilterKeyPress(int keyAscii);
+
     // Resources and application facts.
     std::optional<std::filesystem::path> resourceDir;
     std::map<std::string, Picture> resourceCache;  // "b:NAME" / "c:NAME" -> picture
@@ -88,6 +96,11 @@ public:
 
 private:
     Element* HitTest(Element& container, float x, float y);
+    // The active form that takes keys now, and the control in it that has the focus (null when none).
+    Form* KeyForm() const;
+    Control* KeyControl(Form& f) const;
+    // KeyPreview, then the focus control's KeyPress; target is that control (null when none).
+    int PressKey(int ascii, Control*& target);
     bool Blocked(Element& target) const;
 
     std::vector<Form*> forms_;
@@ -127,6 +140,8 @@ void PostMouseMove(Form& form, float x, float y, int button = 0, int shift = 0);
 void PostMouseMove(Element& over, float x, float y, int button = 0, int shift = 0);
 void PostMouseDown(Element& over, float x, float y, int button = vbLeftButton, int shift = 0);
 void PostMouseUp(Element& over, float x, float y, int button = vbLeftButton, int shift = 0);
+// The second press of a double click at a point (a desktop view posts the press before it, the release after).
+void PostMouseDblClick(Element& over, float x, float y, int button = vbLeftButton, int shift = 0);
 // Down and up in the middle of the element: MouseDown, MouseUp, Click.
 void PostClick(Element& target, int button = vbLeftButton);
 // MouseDown, MouseUp, Click, DblClick, MouseUp.

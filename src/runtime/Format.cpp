@@ -181,7 +181,10 @@ std::string RenderNumber(double x, const NumberPattern& p, bool& allZero) {
         zeroSeen |= t.digit && t.placeholder == '0';
         minWhole += t.digit && zeroSeen;
     }
-    auto [whole, frac] = RoundedDigits(x, decimals);
+    // Named references, not a structured binding: the lambdas below capture them (clang 14 cannot).
+    auto digits = RoundedDigits(x, decimals);
+    std::string& whole = digits.first;
+    std::string& frac = digits.second;
     allZero = whole.empty() && frac.find_first_not_of('0') == std::string::npos;
     if (whole.size() < minWhole) whole.insert(0, minWhole - whole.size(), '0');
 

@@ -40,6 +40,9 @@ MDIMain::MDIMain() {
     OnUnload = [this](int& Cancel) { MDIForm_Unload(Cancel); };
     OnTerminate = [this] { MDIForm_Terminate(); };
     Picsb.OnResize = [this] { Picsb_Resize(); };
+    // The design gave Picsb its size before the handler was wired; the status bar fills it from the start,
+    // as a picture box's first display raises its Resize.
+    Picsb_Resize();
     clickConnection_ =
         Bar->Click.connect([this](const std::shared_ptr<controls::Tool>& tool) { Bar_Click(tool); });
     bandOpenConnection_ =

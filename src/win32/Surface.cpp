@@ -13,6 +13,7 @@
 
 #include "runtime/Error.h"
 #include "runtime/Utf8.h"
+#include "win32/Glyphs.h"
 
 namespace win32 {
 namespace {
@@ -114,6 +115,14 @@ void Surface::FrameRect(const RECT& r, COLORREF c) {
     FillRect({r.right - 1, r.top, r.right, r.bottom}, c);
 }
 
+void Surface::Bevel(const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    FillRect({r.left, r.top, r.right, r.top + 1}, topLeft);
+    FillRect({r.left, r.top, r.left + 1, r.bottom}, topLeft);
+    FillRect({r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+    FillRect({r.right - 1, r.top + 1, r.right, r.bottom}, bottomRight);
+}
+
 void Surface::Line(POINT from, POINT to, COLORREF c, bool dotted) {
     // Bresenham in 64 bits (far-off points cannot overflow). With a = |dx|, b = |dy| and i, j the steps taken
     // along x and y, the error term is a(1 + j) - b(1 + i); x steps when b(2i + 1) <= 2a(j + 1), y when
@@ -210,10 +219,14 @@ Surface Surface::Scaled(int32_t width, int32_t height) const {
     return out;
 }
 
-int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, std::optional<RECT> clip) {
+int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, std::optional<RECT> clip,
+                          bool bold) {
     const RECT k = Clip(clip.value_or(RECT{0, 0, width_, height_}));
+    const int32_t strikes = bold ? 2 : 1;
     auto plot = [&](int32_t px, int32_t py) {
-        if (px >= k.left && px < k.right && py >= k.top && py < k.bottom) At(px, py) = c;
+        if (py < k.top || py >= k.bottom) return;
+        for (int32_t s = 0; s < strikes; ++s)
+            if (px + s >= k.left && px + s < k.right) At(px + s, py) = c;
     };
     int32_t pen = x;
     for (const char32_t cp : vb::utf8::Decode(utf8)) {
@@ -223,7 +236,13 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
             for (int32_t col = 0; col < 5; ++col)
                 for (int32_t row = 0; row < 7; ++row)
                     if (glyph[col] & (1u << row)) plot(pen + col, y + kGlyphTop + row);
-        } else if (cp > 0x20) {
+        } else if (cp < 0x20) {
+            // Control characters take their cell and show nothing.
+        } else if (const Glyph* glyph = Glyphs().Find(cp)) {
+            for (int32_t row = 0; row < glyph->height; ++row)
+                for (int32_t col = 0; col < glyph->width; ++col)
+                    if (glyph->Ink(col, row)) plot(pen + glyph->left + col, y + glyph->top + row);
+        } else {
             // No glyph: an outlined box where the character stands.
             const int32_t left = pen, right = pen + cellWidth - 2, top = y + kGlyphTop - 1,
                           bottom = y + kCellHeight - 2;
@@ -233,6 +252,51 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
         pen += cellWidth;
     }
     return pen - x;
+}
+
+ShownCaption ShowCaption(std::string_view caption) {
+    ShownCaption shown;
+    shown.text.reserve(caption.size());
+    bool marked = false;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] != '&') {
+            shown.text += caption[i];
+            continue;
+        }
+        if (++i == caption.size()) break;
+        if (caption[i] == '&') {
+            shown.text += '&';
+            continue;
+        }
+        // The key is one whole character, however many bytes it takes.
+        const size_t length = vb::utf8::ByteOffset(caption.substr(i), 1);
+        if (!marked) {
+            marked = true;
+            shown.keyOffset = shown.text.size();
+            shown.keyLength = length;
+        }
+        shown.text.append(caption.substr(i, length));
+        i += length - 1;
+    }
+    return shown;
+}
+
+int32_t Surface::DrawCaption(int32_t x, int32_t y, std::string_view caption, COLORREF c,
+                             std::optional<RECT> clip, bool bold) {
+    const ShownCaption shown = ShowCaption(caption);
+    const int32_t width = DrawText(x, y, shown.text, c, clip, bold);
+    if (shown.keyLength) {
+        const int32_t from = x + TextWidth(std::string_view(shown.text).substr(0, shown.keyOffset));
+        const int32_t line = y + kCellHeight - 1;
+        RECT underline{from, line, from + TextWidth(shown.Key()), line + 1};
+        if (clip) {
+            underline.left = std::max(underline.left, clip->left);
+            underline.right = std::min(underline.right, clip->right);
+            if (line < clip->top || line >= clip->bottom) underline.right = underline.left;
+        }
+        FillRect(underline, c);
+    }
+    return width;
 }
 
 int32_t Surface::TextWidth(std::string_view utf8) {

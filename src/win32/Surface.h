@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,17 @@ namespace win32 {
 
 // GetPixel's answer for a point outside the surface.
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// A caption as labels, buttons and menus show it: "&" marks the next character as the access key and is
+// not shown, "&&" shows one "&". The first mark counts; a "&" at the very end is dropped.
+struct ShownCaption {
+    std::string text;
+    // Bytes of the access key's character in text; keyLength 0 when there is none.
+    size_t keyOffset = 0;
+    size_t keyLength = 0;
+    std::string_view Key() const { return std::string_view(text).substr(keyOffset, keyLength); }
+};
+ShownCaption ShowCaption(std::string_view caption);
 
 class Surface {
 public:
@@ -39,6 +51,9 @@ public:
     void FillRect(const RECT& r, COLORREF c);
     // A one-pixel outline just inside the rectangle.
     void FrameRect(const RECT& r, COLORREF c);
+    // A one-pixel 3-D edge just inside the rectangle: topLeft along the top and left, bottomRight along the
+    // bottom and right (shadow then light looks sunken, light then shadow raised).
+    void Bevel(const RECT& r, COLORREF topLeft, COLORREF bottomRight);
 
     // A line from `from` up to, but not including, `to` (the window system's rule, so that joined lines do
     // not draw their common point twice). A dotted line draws every other pixel, starting with the first.
@@ -56,11 +71,18 @@ public:
     // A copy scaled to width x height (nearest pixel), for pictures stretched to their control.
     Surface Scaled(int32_t width, int32_t height) const;
 
-    // Draws UTF-8 text with its cell's top-left at (x, y) in the built-in font, glyph pixels only (the
-    // background shows through). Characters without a glyph show as a box so the text's extent stays visible.
-    // Nothing is drawn outside clip (a label's own rectangle, say). Returns the width of the text in pixels.
+    // Draws UTF-8 text with its cell's top-left at (x, y), glyph pixels only (the background shows through):
+    // ASCII in the built-in glyphs, every other character from the process's glyph source (win32::Glyphs()).
+    // Characters without a glyph show as a box so the text's extent stays visible. Bold text is drawn as
+    // bitmap fonts were made bold, every glyph twice, the second time one pixel to the right; its advance
+    // stays the same. Nothing is drawn outside clip (a label's own rectangle, say). Returns the width of the
+    // text in pixels.
     int32_t DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c,
-                     std::optional<RECT> clip = std::nullopt);
+                     std::optional<RECT> clip = std::nullopt, bool bold = false);
+    // Draws a caption's shown text (ShowCaption) as DrawText does, its access key's character underlined on
+    // the cell's bottom row. Returns the width of the shown text.
+    int32_t DrawCaption(int32_t x, int32_t y, std::string_view caption, COLORREF c,
+                        std::optional<RECT> clip = std::nullopt, bool bold = false);
     // Width in pixels DrawText would take (one line; line breaks are not interpreted).
     static int32_t TextWidth(std::string_view utf8);
 

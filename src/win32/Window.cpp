@@ -35,7 +35,7 @@ RECT Offset(RECT r, int32_t dx, int32_t dy) {
 
 WindowTable::WindowTable() {
     // Painting asks the table where a window's pixels are.
-    SetWindowSurfaceProvider([](HWND h) { return Windows().SurfaceOf(h); });
+    SetWindowSurfaceProvider([](HWND h) { return Windows().SurfaceForDrawing(h); });
 }
 
 WindowTable::Window* WindowTable::Find(HWND h) {
@@ -60,7 +60,7 @@ const std::vector<HWND>* WindowTable::SiblingsOf(HWND parent) const {
 
 HWND WindowTable::Create(const WindowDesc& desc) {
     // A window made after a GDI reset must still be reachable by painting.
-    SetWindowSurfaceProvider([](HWND h) { return Windows().SurfaceOf(h); });
+    SetWindowSurfaceProvider([](HWND h) { return Windows().SurfaceForDrawing(h); });
     HWND parent = desc.parent == kDesktop ? 0 : desc.parent;
     if (parent != 0 && !Find(parent)) return 0;
     HWND h = NextHandle();
@@ -277,6 +277,18 @@ MessageHandler WindowTable::Handler(HWND h) const {
 Surface* WindowTable::SurfaceOf(HWND h) {
     Window* w = Find(h);
     return w ? w->surface.get() : nullptr;
+}
+
+Surface* WindowTable::SurfaceForDrawing(HWND h) {
+    Window* w = Find(h);
+    if (!w) return nullptr;
+    ++w->drawn;
+    return w->surface.get();
+}
+
+uint64_t WindowTable::DrawStamp(HWND h) const {
+    const Window* w = Find(h);
+    return w ? w->drawn : 0;
 }
 
 std::map<std::string, WindowTable::Prop>* WindowTable::PropsOf(HWND h) {

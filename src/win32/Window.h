@@ -134,6 +134,9 @@ public:
 
     // The pixels of the window's client area; sized with it, new pixels in the background colour.
     Surface* SurfaceOf(HWND h);
+    // How often drawing (GDI through a device context) reached the window's pixels: a desktop view shows a
+    // window anew when this moved, whether or not a Paint event did the drawing.
+    uint64_t DrawStamp(HWND h) const;
 
     // Window properties.
     void SetProp(HWND h, std::string_view name, HANDLE value);
@@ -186,6 +189,7 @@ private:
         std::map<std::string, Prop> props;  // folded name -> value
         MessageHandler handler;
         uint64_t activated = 0;
+        uint64_t drawn = 0;
     };
 
     Window* Find(HWND h);
@@ -193,6 +197,7 @@ private:
     std::vector<HWND>& SiblingsOf(HWND parent);
     const std::vector<HWND>* SiblingsOf(HWND parent) const;
     void ResizeSurface(Window& w);
+    Surface* SurfaceForDrawing(HWND h);
     std::map<std::string, Prop>* PropsOf(HWND h);
 
     std::map<HWND, Window> windows_;

@@ -1,6 +1,7 @@
 // The dashboard's life cycle in a started console: load, the first build while maximised, activations,
 // keys, closing and unload.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 
@@ -130,6 +131,26 @@ TEST_F(LifeCycle, AnAccountDatabaseThatWillNotOpenEndsTheProgramWithItsMessage) 
     ASSERT_EQ(Script().Boxes().size(), 1u);
     EXPECT_EQ(Script().Boxes()[0].icon, forms::vbCritical);
     EXPECT_EQ(Script().Boxes()[0].title, "翎川提示");
+    EXPECT_FALSE(startup::Process().g_bDashboardReady);
+}
+
+TEST_F(LifeCycle, AnAccountDatabaseLockedPastTheBusyTimeOutEndsTheProgramWithTheSameMessage) {
+    // Another station takes the set just as the dashboard opens it, and keeps it past the connection's wait.
+    main->Close();  // the dashboard's connection is the first to reach the file
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(accountFile.c_str(), &other), SQLITE_OK);
+    shell::SetDashboardFactory([other] {
+        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        return forms::New<dlgDataFlow>();
+    });
+    Script().Answer(forms::vbOK, "创建QAV数据库连接对象失败!");
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(StartMain(), forms::EndProgram);
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(Script().Boxes().size(), 1u);
+    EXPECT_NE(terminal.find("locked"), std::string::npos) << terminal;
     EXPECT_FALSE(startup::Process().g_bDashboardReady);
 }
 

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "FormsFixture.h"
+#include "forms/Composition.h"
 #include "forms/ControlArray.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "runtime/Error.h"
+#include "win32/Gdi.h"
 
 namespace forms::test {
 namespace {
@@ -391,6 +393,76 @@ TEST_F(FormsTest, ObserversHearPropertyAndStructureChanges) {
     extra.SetContainer(f.picBack);
     EXPECT_EQ(spy.seen, (std::vector<std::string>{"lblLink.Caption", "imgSet.Position", "imgSet.Size",
                                                   "picMid.BackColor", "extra.Name", "picBack.ChildAdded"}));
+}
+
+}  // namespace
+}  // namespace forms::test
+
+namespace forms::test {
+namespace {
+
+TEST_F(FormsTest, ElementAtFindsWhatTheMouseWouldLandOn) {
+    Board f;
+    f.Show();
+    f.picBack.Move(0, 0, 6000, 4500);
+    EXPECT_EQ(TheRuntime().ElementAt(f, 400, 400), &f.lblLink) << "a windowless label inside a picture box";
+    EXPECT_EQ(TheRuntime().ElementAt(f, 3100, 3100), &f.imgSet);
+    EXPECT_EQ(TheRuntime().ElementAt(f.picBack, 2000, 100), &f.picBack);
+    // A hidden label is no target: the container is.
+    f.lblLink.SetVisible(false);
+    EXPECT_EQ(TheRuntime().ElementAt(f, 400, 400), &f.picBack);
+}
+
+TEST_F(FormsTest, FilterKeyPressRunsPreviewAndKeyPressWithoutTyping) {
+    Board f;
+    TextBox txt;
+    txt.SetContainer(f);
+    txt.Move(0, 0, 1000, 300);
+    f.SetKeyPreview(true);
+    f.OnKeyPress = [](int& ascii) {
+        if (ascii == 'q') ascii = 0;  // the form keeps this one for itself
+    };
+    txt.OnKeyPress = [](int& ascii) {
+        if (ascii >= 'a' && ascii <= 'z') ascii = ascii - 'a' + 'A';
+        if (ascii == '!') ascii = 0;
+    };
+    f.Show();
+    txt.SetFocus();
+    struct Case {
+        int in, out;
+    } cases[] = {{'5', '5'}, {'x', 'X'}, {'q', 0}, {'!', 0}, {0x4E2D /* 中 */, 0x4E2D}};
+    for (const Case& c : cases) EXPECT_EQ(TheRuntime().FilterKeyPress(c.in), c.out) << c.in;
+    EXPECT_EQ(txt.Text(), "") << "nothing is typed by the filter";
+    // Posted keys still type what the same handlers let through.
+    PostText("aq!b");
+    DoEvents();
+    EXPECT_EQ(txt.Text(), "AB");
+}
+
+TEST_F(FormsTest, ComposeOwnShowsWindowlessControlsButNotWindowedOnes) {
+    Board f;
+    f.Show();
+    f.picBack.Move(0, 0, 6000, 4500);
+    f.picBack.SetBackColor(win32::RGB(0, 0, 255));
+    f.imgSet.SetBackColor(win32::RGB(255, 0, 0));
+    f.lblLink.SetBackStyle(vbOpaque);
+    f.lblLink.SetBackColor(win32::RGB(0, 255, 0));
+    DoEvents();
+    win32::Surface own = ComposeOwn(f.picBack);
+    EXPECT_EQ(own.Width(), ToPixels(f.picBack.ScaleWidth()));
+    EXPECT_EQ(own.GetPixel(ToPixels(300) + 2, ToPixels(300) + 2), win32::RGB(0, 255, 0)) << "the label";
+    EXPECT_EQ(own.GetPixel(ToPixels(3000) + 5, ToPixels(3000) + 5), win32::RGB(0, 0, 255))
+        << "the picture button has a window of its own and is left out";
+    win32::Surface all = Compose(f.picBack);
+    EXPECT_EQ(all.GetPixel(ToPixels(3000) + 5, ToPixels(3000) + 5), win32::RGB(255, 0, 0));
+
+    // Drawing outside Paint, straight through a device context, shows in the window's draw stamp.
+    const uint64_t before = win32::Windows().DrawStamp(f.picBack.hWnd());
+    win32::HDC dc = win32::GetDC(f.picBack.hWnd());
+    win32::MoveToEx(dc, 0, 0);
+    win32::LineTo(dc, 10, 0);
+    win32::ReleaseDC(f.picBack.hWnd(), dc);
+    EXPECT_GT(win32::Windows().DrawStamp(f.picBack.hWnd()), before);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ TEST_F(ShellTest, LoadFillsStatusBarPublishesServiceAndShowsDashboard) {
     EXPECT_EQ(main.PeriodString(), "2025年第6期");
     EXPECT_EQ(main.sb->Panels().Item("Dbname")->Text(), "江临示范有限公司");
     EXPECT_EQ(main.sb->Panels().Item("Company")->Text(), "演示账套");
+    // The status bar fills its picture box along the bottom.
+    EXPECT_EQ(main.sb->Width(), main.Picsb.ScaleWidth());
+    EXPECT_EQ(main.sb->Height(), main.Picsb.ScaleHeight());
+    EXPECT_GT(main.sb->Width(), 0);
 
     EXPECT_EQ(Cached("cg"), "采购管理：2025年第6期");
     EXPECT_EQ(Cached("arap"), "应收应付：2025年第6期");

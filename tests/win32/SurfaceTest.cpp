@@ -9,6 +9,7 @@
 
 #include "runtime/Error.h"
 #include "support/TempHome.h"
+#include "win32/Glyphs.h"
 
 namespace win32 {
 namespace {
@@ -143,7 +144,17 @@ TEST(Surface, TextWidthCountsCellsPerCharacter) {
     EXPECT_EQ(Surface::TextWidth("\xe7\xbb"), 2 * Surface::kCellWidth);  // cut short: byte by byte
 }
 
+// A glyph source without glyphs, for the duration of a test.
+struct NoGlyphs final : GlyphSource {
+    const Glyph* Find(char32_t) override { return nullptr; }
+};
+struct WithoutGlyphs {
+    WithoutGlyphs() { SetGlyphSource(std::make_unique<NoGlyphs>()); }
+    ~WithoutGlyphs() { SetGlyphSource(nullptr); }
+};
+
 TEST(Surface, TextDrawsGlyphsAndBoxesOnlyInsideItsCells) {
+    WithoutGlyphs noGlyphs;
     Surface s(40, Surface::kCellHeight, kWhite);
     const int32_t w = s.DrawText(0, 0, "I 中", kRed);
     EXPECT_EQ(w, 4 * Surface::kCellWidth);

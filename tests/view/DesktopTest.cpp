@@ -1,0 +1,303 @@
+// The desktop view over the whole console: start-up into a demo account set (or through the login dialog),
+// then what a person does with mouse, keys and input methods, checked on model state and widget state.
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "analysis/frmRefresh.h"
+#include "dashboard/dlgDataFlow.h"
+#include "forms/App.h"
+#include "forms/Controls.h"
+#include "shell/MDIMain.h"
+#include "shell/ShellState.h"
+#include "startup/MdlMain.h"
+#include "startup/StartupFixture.h"
+#include "suite/all/RegisterAll.h"
+#include "suite/common/DemoAccountSet.h"
+#include "suite/ulm/ParamDecoder.h"
+#include "view/qt/Desktop.h"
+#include "view/qt/Widgets.h"
+
+namespace viewtest {
+namespace {
+
+QApplication& Qt() {
+    static int argc = 1;
+    static char name[] = "qav_view_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class DesktopTest : public startuptest::StartupTest {
+protected:
+    DesktopTest() {
+        Qt();
+        suite::RegisterAll();
+        shell::ResetShell();
+        shell::Register();
+        shell::Install();
+        dashboard::Register();
+        shell::SetRefreshDialogFactory([] { return forms::New<analysis::frmRefresh>(); });
+        std::filesystem::copy_file(QAV_LOCAL_FILE, forms::App().Path() / "QAV_Mird.dat");
+        desktop_ = std::make_unique<view::Desktop>();
+    }
+    ~DesktopTest() override {
+        desktop_.reset();
+        QTest::qWait(1);
+        shell::ResetShell();
+    }
+    // A desktop view's boxes are answered on the desktop, not by a script.
+    void TearDown() override {}
+
+    // Starts the console into the demo set as another product passes the login.
+    bool StartPassThrough() {
+        std::string list = "Username=Administrator;AcctID=" + std::to_string(demo_.Id()) +
+                           ";Passwd=" + qavtest::kDemoAdminPassword + ";";
+        forms::SetCommandLine("ULMParams=" + suite::ulm::EncodeParams(list, suite::ulm::kSealed) +
+                              ";AlgID=" + std::to_string(suite::ulm::kSealed));
+        return Start();
+    }
+    bool Start() {
+        try {
+            MdlMain::Main();
+        } catch (const forms::EndProgram&) {
+            return false;
+        }
+        desktop_->SyncNow();
+        QTest::qWait(20);
+        return startup::Process().g_bStarted && MDIMain::Current();
+    }
+
+    // Runs fn once the desktop's loop runs again (inside a modal form or a box).
+    static void Soon(std::function<void()> fn, int ms = 30) { QTimer::singleShot(ms, &Qt(), std::move(fn)); }
+
+    template <class W>
+    static W* Find(const QString& name) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                if (auto* w = top->findChild<W*>(name)) return w;
+        return nullptr;
+    }
+    static QMessageBox* OpenBox() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+        return nullptr;
+    }
+    static void Answer(QMessageBox* box, const QString& text) {
+        ASSERT_TRUE(box);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().contains(text)) return b->click();
+        FAIL() << "no button " << text.toStdString();
+    }
+    // Every accessible object under iface, depth first.
+    static void Walk(QAccessibleInterface* iface, const std::function<void(QAccessibleInterface*)>& visit,
+                     int depth = 0) {
+        if (!iface || depth > 30) return;
+        visit(iface);
+        for (int i = 0; i < iface->childCount(); ++i) Walk(iface->child(i), visit, depth + 1);
+    }
+    QAccessibleInterface* Link(const QString& name) {
+        QAccessibleInterface* found = nullptr;
+        Walk(QAccessible::queryAccessibleInterface(desktop_->MainWindow()), [&](QAccessibleInterface* i) {
+            if (!found && i->role() == QAccessible::Link && i->text(QAccessible::Name) == name) found = i;
+        });
+        return found;
+    }
+    std::string Title() const { return desktop_->MainWindow()->windowTitle().toStdString(); }
+
+    qavtest::DemoAccountSet demo_;
+    std::unique_ptr<view::Desktop> desktop_;
+};
+
+TEST_F(DesktopTest, DashboardLinksAreNamedAndOpenTheirFunctionByMouseAndByTheirAction) {
+    ASSERT_TRUE(StartPassThrough());
+    EXPECT_NE(Title().find("[主界面]"), std::string::npos) << Title();
+    EXPECT_GE(desktop_->MainWindow()->menuBar()->actions().size(), 3);
+
+    // A click of the mouse on the painted link goes through the model's hit-testing.
+    QAccessibleInterface* supplier = Link(QStringLiteral("供应商"));
+    ASSERT_TRUE(supplier);
+    auto* surface = qobject_cast<QWidget*>(supplier->parent()->object());
+    ASSERT_TRUE(surface);
+    QPoint at = surface->mapFromGlobal(supplier->rect().center());
+    QTest::mouseMove(surface, at);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title().find("[供应商]") != std::string::npos; }, 5000)) << Title();
+    ASSERT_TRUE(MDIMain::Current()->ActiveForm());
+    EXPECT_EQ(MDIMain::Current()->ActiveForm()->Caption(), "供应商");
+    EXPECT_TRUE(desktop_->WidgetOf(*MDIMain::Current()->ActiveForm()));
+
+    // Back to the dashboard through the window list, then the customer link by its accessible action.
+    MDIMain::Current()->Children().front()->Show();
+    desktop_->SyncNow();
+    QAccessibleInterface* customer = Link(QStringLiteral("客户"));
+    ASSERT_TRUE(customer);
+    ASSERT_TRUE(customer->actionInterface());
+    customer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Title().find("[客户]") != std::string::npos; }, 5000)) << Title();
+}
+
+TEST_F(DesktopTest, TheRefreshDialogFromTheMenuFiltersTypedAndCommittedText) {
+    ASSERT_TRUE(StartPassThrough());
+    QAction* refresh = nullptr;
+    for (QAction* menu : desktop_->MainWindow()->menuBar()->actions())
+        if (menu->menu()) {
+            Q_EMIT menu->menu()->aboutToShow();
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("自动刷新设置")) refresh = a;
+            Q_EMIT menu->menu()->aboutToHide();
+        }
+    ASSERT_TRUE(refresh);
+    std::string seen;
+    Soon([&] {
+        auto* option = Find<QWidget>(QStringLiteral("optRef"));
+        ASSERT_TRUE(option);
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+        auto* box = Find<QLineEdit>(QStringLiteral("txtValue"));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->isEnabled(); }, 2000));
+        box->setFocus();
+        box->clear();
+        Q_EMIT box->textEdited(QString());
+        QTest::keyClicks(box, QStringLiteral("1x"));
+        // An input method commits letters and digits at once: each passes the box's KeyPress.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("a5分"));
+        QApplication::sendEvent(box, &commit);
+        QTest::qWait(10);
+        seen = box->text().toStdString();
+        QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    refresh->trigger();
+    EXPECT_EQ(seen, "15");
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Find<QLineEdit>(QStringLiteral("txtValue")); }, 3000));
+}
+
+TEST_F(DesktopTest, TheLoginDialogRefusesAWrongPasswordAndLetsThePersonTryAgain) {
+    forms::SetCommandLine("");
+    int refusals = 0;
+    std::function<void()> typeWrong, typeRight;
+    typeWrong = [&] {
+        auto* password = Find<QLineEdit>(QStringLiteral("txtPassword"));
+        ASSERT_TRUE(password);
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        auto* user = Find<QLineEdit>(QStringLiteral("txtUser"));
+        user->setFocus();
+        user->selectAll();
+        QTest::keyClicks(user, QStringLiteral("Administrator"));
+        password->setFocus();
+        QTest::keyClicks(password, QStringLiteral("wrong"));
+        Soon([&] {
+            if (QMessageBox* box = OpenBox()) {
+                ++refusals;
+                Answer(box, QStringLiteral("确定"));
+            }
+            Soon(typeRight);
+        });
+        QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    };
+    typeRight = [&] {
+        auto* password = Find<QLineEdit>(QStringLiteral("txtPassword"));
+        ASSERT_TRUE(password);
+        password->setFocus();
+        // The Chinese part of the password comes from an input method.
+        QTest::keyClicks(password, QStringLiteral("admin-"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromStdString(qavtest::kDemoAdminPassword).mid(6));
+        QApplication::sendEvent(password, &commit);
+        EXPECT_EQ(password->text(), QString::fromStdString(qavtest::kDemoAdminPassword));
+        QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    };
+    Soon(typeWrong, 50);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(refusals, 1);
+    EXPECT_NE(Title().find("[主界面]"), std::string::npos) << Title();
+}
+
+TEST_F(DesktopTest, ClosingTheMainWindowAsksAndTheAnswerComesFromTheDesktop) {
+    ASSERT_TRUE(StartPassThrough());
+    std::string asked;
+    Soon([&] {
+        QMessageBox* box = OpenBox();
+        ASSERT_TRUE(box);
+        asked = box->text().toStdString();
+        Answer(box, QStringLiteral("否"));
+    });
+    desktop_->MainWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 3000));
+    EXPECT_NE(asked.find("是否确认退出"), std::string::npos) << asked;
+    QTest::qWait(20);
+    EXPECT_TRUE(MDIMain::Current());
+    EXPECT_TRUE(desktop_->MainWindow()->isVisible());
+}
+
+TEST_F(DesktopTest, TheReportSettingsOpenModallyWithTheirGridsAndClose) {
+    ASSERT_TRUE(StartPassThrough());
+    auto* imgSet = Find<QWidget>(QStringLiteral("imgSet"));
+    ASSERT_TRUE(imgSet);
+    int rows = -1;
+    bool modal = false;
+    Soon([&] {
+        auto* left = Find<QTableWidget>(QStringLiteral("fpLeft"));
+        ASSERT_TRUE(left);
+        rows = left->rowCount();
+        modal = left->window()->isModal();
+        QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
+        // A change would be asked about; nothing changed here.
+        Soon([] {
+            if (QMessageBox* box = OpenBox()) Answer(box, QStringLiteral("否"));
+        });
+    });
+    QTest::mouseClick(imgSet, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Find<QTableWidget>(QStringLiteral("fpLeft")); }, 3000));
+}
+
+TEST_F(DesktopTest, AResizeOfTheMainWindowLaysTheModelOut) {
+    ASSERT_TRUE(StartPassThrough());
+    MDIMain& main = *MDIMain::Current();
+    desktop_->MainWindow()->resize(1000, 700);
+    QSize want = desktop_->MdiArea()->viewport()->size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return win32::Windows().Rect(main.ClientWindow()).width() == want.width(); }, 3000));
+    EXPECT_EQ(win32::Windows().Rect(main.ClientWindow()).height(), want.height());
+    forms::Form* dashboard = main.ActiveForm();
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(forms::ToPixels(dashboard->ScaleWidth()), want.width()) << "the maximised dashboard follows";
+}
+
+TEST_F(DesktopTest, AModelTimerTicksInTheDesktopLoop) {
+    forms::Form f;
+    forms::Timer timer;
+    timer.SetContainer(f);
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.SetInterval(20);
+    f.Show();
+    desktop_->Pump();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000)) << ticks;
+}
+
+}  // namespace
+}  // namespace viewtest
+
+// The font library keeps its caches for the life of the process; that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
