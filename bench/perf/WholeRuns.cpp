@@ -22,7 +22,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// One headless run of the console logged into the set. The console shows the dashboard, writes its session
+// One run of the console (--headless) logged into the set. The console shows the dashboard, writes its session
 // report and closes: the first line of the report marks "ready". Its output goes to a terminal so that the
 // report's first line arrives when it is written.
 struct ConsoleRun {
@@ -46,10 +46,10 @@ ConsoleRun RunConsole(const BenchSet& set, const std::string& ulmParams) {
     if (pid == 0) {
         setenv("QAV_HOME", set.home.c_str(), 1);
         if (timed)
-            execl(kTime, kTime, "-f", "%M", "-o", peakFile.c_str(), QAV_CONSOLE_EXE, ulmParams.c_str(),
-                  static_cast<char*>(nullptr));
+            execl(kTime, kTime, "-f", "%M", "-o", peakFile.c_str(), QAV_CONSOLE_EXE, "--headless",
+                  ulmParams.c_str(), static_cast<char*>(nullptr));
         else
-            execl(QAV_CONSOLE_EXE, QAV_CONSOLE_EXE, ulmParams.c_str(), static_cast<char*>(nullptr));
+            execl(QAV_CONSOLE_EXE, QAV_CONSOLE_EXE, "--headless", ulmParams.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     char buffer[4096];

@@ -1754,8 +1754,17 @@ Result Generate(const Options& options) {
             "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
             "PRAGMA cache_size=-131072; PRAGMA temp_store=MEMORY;");
         catalog::db::Transaction tx(db);
-        db.Exec(AccountSchemaSql());
+        // The secondary indexes come after the bulk load: one sort each instead of a b-tree insert per row.
+        std::string tables, indexes;
+        for (std::string_view rest = AccountSchemaSql(); !rest.empty();) {
+            const size_t end = rest.find('\n');
+            const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+            rest.remove_prefix(line.size());
+            (line.rfind("CREATE INDEX", 0) == 0 ? indexes : tables) += line;
+        }
+        db.Exec(tables);
         result = Generator(options, db, today, start).Run();
+        db.Exec(indexes);
         WriteOpeningCash(db);
         // The summaries and their triggers come after the bulk load: filled once, not row by row.
         db.Exec(suite::rpt::AccountSummariesSql());

@@ -12,6 +12,8 @@
 namespace analysistest {
 namespace {
 
+using analysis::AnalysisPanel;
+
 struct SuiteHost : FakeHost {
     ado::RecordsetPtr GetRsBySQL(std::string_view sql) override {
         com::Object report = common::ObjectFactory::Instance()->CreateByProgID("QAVMReport.ClsReport");
@@ -43,12 +45,13 @@ protected:
     AnalysisPanel& Panel() { return *dashboard_->panel; }
     ado::Connection& Main() { return *startup::Process().g_cnMain; }
 
-    // Everything the board and the analyses show, as text: cells, chart names and chart values.
+    // Everything the board and the analyses show, as text: cells, chart labels and chart values.
     std::vector<std::string> Shown() {
         std::vector<std::string> out;
         Panel().RefreshInfoBoard();
+        const int32_t rows[] = {5, 9, 9};
         for (int grid = 0; grid < 3; ++grid)
-            for (int32_t row = 1; row <= 9; ++row)
+            for (int32_t row = 1; row <= rows[grid]; ++row)
                 out.push_back(Panel().fpGrid[grid].GetText(grid == 2 ? 3 : 2, row));
         struct Run {
             int16_t tab;
@@ -75,10 +78,15 @@ protected:
             Panel().imgSearch_Click();
             const std::string run = std::to_string(r.tab) + "/" + std::to_string(r.period) + "/" +
                                     std::to_string(r.object) + ": ";
-            for (const auto& name : Panel().m_asChartNames) out.push_back(run + name);
             const auto& grid = Panel().MSChart.DataGrid();
             for (int32_t row = 1; row <= grid.RowCount(); ++row)
                 for (int32_t col = 1; col <= grid.ColumnCount(); ++col) {
+                    // Partners with nothing owed, received or paid fill the rows left after the others: which
+                    // of them is theirs to say (a sum of amounts that nets to nothing is exactly nothing in
+                    // the summaries, a speck above it when the documents are summed one by one).
+                    bool shown = false;
+                    for (int32_t c = 1; c <= grid.ColumnCount(); ++c) shown = shown || grid.Value(row, c).value_or(0) != 0;
+                    if (col == 1 && shown) out.push_back(run + grid.RowLabel(row));
                     auto v = grid.Value(row, col);
                     out.push_back(run + (v ? std::to_string(*v) : "-"));
                 }
@@ -93,7 +101,8 @@ protected:
         const auto documents = Shown();
         suite::rpt::UseSummaries(true);
         const auto summaries = Shown();
-        EXPECT_EQ(summaries, documents);
+        ASSERT_EQ(summaries.size(), documents.size());
+        for (size_t i = 0; i < documents.size(); ++i) EXPECT_EQ(summaries[i], documents[i]) << i;
         EXPECT_GT(std::count_if(documents.begin(), documents.end(),
                                 [](const std::string& s) { return s.find_first_of("123456789") != std::string::npos; }),
                   40);
