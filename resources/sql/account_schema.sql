@@ -94,7 +94,9 @@ CREATE TABLE t_UserMenuStore (
 );
 CREATE INDEX ix_UserMenuStore_User ON t_UserMenuStore (FUserID, FMenuName, FIndex);
 
--- Users of the account set. Passwords are kept only as PBKDF2-HMAC-SHA256 hashes (hex) with their salt.
+-- Users of the account set. Passwords are kept only as hashes: an encoded Argon2id hash in FPwdHash (salt and
+-- cost inside it; FPwdSalt empty, FPwdIterations 0), or, on sets written before, a PBKDF2-HMAC-SHA256 hash
+-- in hex with its salt and rounds, replaced at the user's next good login.
 CREATE TABLE t_User (
     FUserID        int          NOT NULL PRIMARY KEY,
     FName          nvarchar(50) NOT NULL COLLATE NOCASE UNIQUE,
@@ -104,7 +106,7 @@ CREATE TABLE t_User (
     FForbidden     smallint     NOT NULL DEFAULT 0,
     FPwdSalt       varchar(64)  NOT NULL,
     FPwdIterations int          NOT NULL,
-    FPwdHash       varchar(64)  NOT NULL,
+    FPwdHash       varchar(128) NOT NULL,
     FCreateDate    datetime     NOT NULL
 );
 
@@ -406,6 +408,8 @@ CREATE TABLE ICStockBill (
     FNote         nvarchar(255) NOT NULL DEFAULT ''
 );
 CREATE INDEX ix_ICStockBill_Date ON ICStockBill (FDate, FTranType);
+-- The bills of one kind in a period (the shipments a gross profit sums), with what the reports read of them.
+CREATE INDEX ix_ICStockBill_Type ON ICStockBill (FTranType, FDate, FCancellation, FCustID, FDeptID, FEmpID);
 
 CREATE TABLE ICStockBillEntry (
     FInterID        int            NOT NULL,

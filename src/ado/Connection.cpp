@@ -258,6 +258,13 @@ RecordsetPtr Connection::Execute(std::string_view text, const std::vector<vb::Va
     return result;
 }
 
+void Connection::ExecuteNative(std::string_view sql) {
+    RequireOpen();
+    if (sql.find('\0') != std::string_view::npos)
+        RaiseConnection(AdoErr::ProviderFailure, "The command text holds a NUL character.");
+    detail::Exec(db_->handle(), std::string(sql).c_str());
+}
+
 void SetBusyTimeout(int milliseconds) {
     ProviderState::Instance().handles.busyTimeoutMs = std::max(0, milliseconds);
 }

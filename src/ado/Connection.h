@@ -52,6 +52,10 @@ public:
     RecordsetPtr Execute(std::string_view text, const std::vector<vb::Variant>& parameters,
                          int32_t* recordsAffected = nullptr);
 
+    // Runs statements in the engine's own dialect, untranslated and without results: the schema work of the
+    // program's own tools (summary tables and the triggers that keep them), never a text from outside.
+    void ExecuteNative(std::string_view sql);
+
     // Transactions belong to the database handle, which connections to one file share: while one
     // connection holds a transaction, statements of the others run inside it, and only the holder may
     // begin another level, commit or roll back. Levels nest (returns the new level).

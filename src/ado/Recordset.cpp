@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "ado/AdoError.h"
@@ -19,6 +20,15 @@ struct RowSet {
     std::vector<size_t> view;  // the visible rows, in sort order
     ptrdiff_t pos = 0;         // index into view; -1 is BOF, view.size() is EOF
     std::string filter, sort, source;
+    // The view no longer follows filter, sort or rows: it is made again before its next use.
+    bool stale = false;
+    // Rows that come before `rows`, each with the value `value` in column `column`, not read yet.
+    struct Deferred {
+        size_t column;
+        vb::Variant value;
+        std::function<std::shared_ptr<Recordset>()> read;
+    };
+    std::optional<Deferred> deferred;
 
     const Row* Current() const {
         if (!open || pos < 0 || pos >= static_cast<ptrdiff_t>(view.size())) return nullptr;
@@ -310,12 +320,30 @@ bool IsBlankText(std::string_view s) {
     return s.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// Recomputes the visible rows from the filter and sort texts and moves to the first of them.
+// Recomputes the visible rows from the filter and sort texts and moves to the first of them. Deferred rows
+// are read only when the filter may let one of them through.
 void Refresh(RowSet& rs) {
     std::vector<Criterion> criteria;
     if (!IsBlankText(rs.filter)) criteria = FilterParser(rs.filter, rs).Parse();
     std::vector<SortKey> keys;
     if (!IsBlankText(rs.sort)) keys = ParseSort(rs.sort, rs);
+    if (rs.deferred) {
+        Row probe(rs.columns.size(), vb::Null);
+        probe[rs.deferred->column] = rs.deferred->value;
+        const bool excluded = std::any_of(criteria.begin(), criteria.end(), [&](const Criterion& c) {
+            return c.column == rs.deferred->column && !c.Matches(probe);
+        });
+        if (!excluded) {
+            auto [columns, before] = std::exchange(rs.deferred, std::nullopt)->read()->Release();
+            // Columns that only had Null so far take the type the deferred rows give them.
+            for (size_t i = 0; i < rs.columns.size() && i < columns.size(); ++i)
+                if (rs.columns[i].type == adEmpty) rs.columns[i].type = columns[i].type;
+            for (Row& r : before) r.resize(rs.columns.size(), vb::Null);
+            before.insert(before.end(), std::make_move_iterator(rs.rows.begin()),
+                          std::make_move_iterator(rs.rows.end()));
+            rs.rows = std::move(before);
+        }
+    }
     std::vector<size_t> view;
     for (size_t i = 0; i < rs.rows.size(); ++i)
         if (std::all_of(criteria.begin(), criteria.end(),
@@ -332,10 +360,27 @@ void Refresh(RowSet& rs) {
     }
     rs.view = std::move(view);
     rs.pos = 0;
+    rs.stale = false;
+}
+
+// Checks the filter and sort texts now (so a bad one fails where it is set) and leaves the view to be made
+// when it is next used.
+void Invalidate(RowSet& rs) {
+    if (!IsBlankText(rs.filter)) FilterParser(rs.filter, rs).Parse();
+    if (!IsBlankText(rs.sort)) ParseSort(rs.sort, rs);
+    rs.stale = true;
+    rs.pos = 0;
 }
 
 const RowSet& OpenRows(const std::shared_ptr<RowSet>& rows) {
     if (!rows->open) RaiseAdo(AdoErr::ObjectClosed, kRecordsetSource);
+    return *rows;
+}
+
+// The open rows with their view made: what reading records and moving between them need.
+RowSet& ViewRows(const std::shared_ptr<RowSet>& rows) {
+    OpenRows(rows);
+    if (rows->stale) Refresh(*rows);
     return *rows;
 }
 
@@ -359,7 +404,7 @@ DataTypeEnum Field::Type() const {
 }
 
 vb::Variant Field::Value() const {
-    const Row* row = OpenRows(rows_).Current();
+    const Row* row = ViewRows(rows_).Current();
     if (!row) RaiseAdo(AdoErr::NoCurrentRecord, kRecordsetSource);
     return (*row)[index_];
 }
@@ -474,8 +519,30 @@ void Recordset::Load(std::vector<Column> columns, std::vector<Row> rows, std::st
     rs.sort.clear();
     rs.source = std::move(source);
     rs.open = true;
-    Refresh(rs);
+    rs.deferred.reset();
+    Invalidate(rs);
     fields_->Rebuild();
+}
+
+std::pair<std::vector<Column>, std::vector<Row>> Recordset::Release() {
+    RequireOpen();
+    RowSet& rs = *rows_;
+    if (rs.deferred) {
+        rs.filter.clear();
+        Refresh(rs);
+    }
+    std::pair<std::vector<Column>, std::vector<Row>> out{rs.columns, std::move(rs.rows)};
+    Close();
+    return out;
+}
+
+void Recordset::DeferRows(std::string_view column, vb::Variant value, std::function<RecordsetPtr()> read) {
+    RequireOpen();
+    RowSet& rs = *rows_;
+    const size_t index = rs.Find(column);
+    if (index == std::string::npos) NoItem(column);
+    rs.deferred = detail::RowSet::Deferred{index, std::move(value), std::move(read)};
+    Invalidate(rs);
 }
 
 void Recordset::Open(std::string_view source, Connection& connection) {
@@ -486,7 +553,12 @@ void Recordset::Open(std::string_view source, Connection& connection) {
         return;
     }
     RowSet& from = *result->rows_;
+    auto deferred = std::move(from.deferred);
     Load(std::move(from.columns), std::move(from.rows), std::string(source));
+    if (deferred) {
+        rows_->deferred = std::move(deferred);
+        Invalidate(*rows_);
+    }
 }
 
 void Recordset::Close() {
@@ -494,6 +566,8 @@ void Recordset::Close() {
     RowSet& rs = *rows_;
     rs.open = false;
     rs.rows.clear();
+    rs.deferred.reset();
+    rs.stale = false;
     rs.view.clear();
     rs.filter.clear();
     rs.sort.clear();
@@ -513,18 +587,17 @@ void Recordset::RequireOpen() const {
 }
 
 bool Recordset::Eof() const {
-    const RowSet& rs = OpenRows(rows_);
+    const RowSet& rs = ViewRows(rows_);
     return rs.pos >= static_cast<ptrdiff_t>(rs.view.size());
 }
 
 bool Recordset::Bof() const {
-    const RowSet& rs = OpenRows(rows_);
+    const RowSet& rs = ViewRows(rows_);
     return rs.pos < 0 || rs.view.empty();
 }
 
 void Recordset::MoveFirst() {
-    RequireOpen();
-    rows_->pos = 0;
+    ViewRows(rows_).pos = 0;
 }
 
 void Recordset::MoveNext() {
@@ -533,7 +606,7 @@ void Recordset::MoveNext() {
 }
 
 void Recordset::MoveLast() {
-    RequireOpen();
+    ViewRows(rows_);
     rows_->pos = rows_->view.empty() ? 0 : static_cast<ptrdiff_t>(rows_->view.size()) - 1;
 }
 
@@ -543,7 +616,7 @@ void Recordset::MovePrevious() {
 }
 
 int32_t Recordset::RecordCount() const {
-    return static_cast<int32_t>(OpenRows(rows_).view.size());
+    return static_cast<int32_t>(ViewRows(rows_).view.size());
 }
 
 int32_t Recordset::AbsolutePosition() const {
@@ -561,10 +634,10 @@ void Recordset::Filter(std::string_view criteria) {
     RowSet& rs = *rows_;
     std::string previous = std::exchange(rs.filter, std::string(criteria));
     try {
-        Refresh(rs);
+        Invalidate(rs);
     } catch (...) {
         rs.filter = std::move(previous);  // a rejected filter leaves the recordset as it was
-        Refresh(rs);
+        Invalidate(rs);
         throw;
     }
 }
@@ -578,10 +651,10 @@ void Recordset::Sort(std::string_view keys) {
     RowSet& rs = *rows_;
     std::string previous = std::exchange(rs.sort, std::string(keys));
     try {
-        Refresh(rs);
+        Invalidate(rs);
     } catch (...) {
         rs.sort = std::move(previous);
-        Refresh(rs);
+        Invalidate(rs);
         throw;
     }
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ado/FieldType.h"
@@ -77,6 +79,14 @@ public:
 
     // An open recordset over rows made in memory (a component's own results, test doubles).
     static RecordsetPtr FromRows(std::vector<Column> columns, std::vector<Row> rows, std::string source = {});
+
+    // Rows that come before the present ones, every one of them holding `value` in `column`, read by `read`
+    // only when first needed: a filter that rules that value out (a report's total row asked for alone)
+    // never reads them. The reader should give rows as of now, so it is best used only by the code that
+    // made the present rows, on the same connection.
+    void DeferRows(std::string_view column, vb::Variant value, std::function<RecordsetPtr()> read);
+    // Hands the columns and rows over (moved, not copied) and closes the recordset.
+    std::pair<std::vector<Column>, std::vector<Row>> Release();
 
     // Runs `source` on the connection and holds its first rowset (error 3705 when already open).
     void Open(std::string_view source, Connection& connection);

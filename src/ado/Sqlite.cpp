@@ -61,6 +61,8 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
         }
     }
     RegisterFunctions(guard.db);
+    // Temporary tables ("#name") of report batches live and die within a call: memory, not a file.
+    sqlite3_exec(guard.db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 
     std::shared_ptr<Database> db(new Database(guard.db, key));
     guard.db = nullptr;

@@ -18,6 +18,7 @@
 
 #include "suite/catalog/Catalogue.h"
 #include "suite/catalog/Sqlite.h"
+#include "suite/rptcore/AccountSummaries.h"
 #include "tools/DemoMasterData.h"
 #include "win32/Paths.h"
 
@@ -648,7 +649,7 @@ void Generator::WriteUsers() {
         "FCreateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const auto& u : Users()) {
         auto hash =
-            catalog::HashPassword(u.admin ? o_.adminPassword : o_.userPassword, o_.passwordIterations);
+            catalog::HashPassword(u.admin ? o_.adminPassword : o_.userPassword, o_.passwordCost);
         stmt.Bind(1, u.id)
             .Bind(2, u.name)
             .Bind(3, u.description)
@@ -1753,9 +1754,20 @@ Result Generate(const Options& options) {
             "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
             "PRAGMA cache_size=-131072; PRAGMA temp_store=MEMORY;");
         catalog::db::Transaction tx(db);
-        db.Exec(AccountSchemaSql());
+        // The secondary indexes come after the bulk load: one sort each instead of a b-tree insert per row.
+        std::string tables, indexes;
+        for (std::string_view rest = AccountSchemaSql(); !rest.empty();) {
+            const size_t end = rest.find('\n');
+            const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+            rest.remove_prefix(line.size());
+            (line.rfind("CREATE INDEX", 0) == 0 ? indexes : tables) += line;
+        }
+        db.Exec(tables);
         result = Generator(options, db, today, start).Run();
+        db.Exec(indexes);
         WriteOpeningCash(db);
+        // The summaries and their triggers come after the bulk load: filled once, not row by row.
+        db.Exec(suite::rpt::AccountSummariesSql());
         db.Exec("PRAGMA analysis_limit=400; ANALYZE;");
         tx.Commit();
     } catch (...) {

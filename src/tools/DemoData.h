@@ -31,7 +31,7 @@ struct Options {
 
     std::string adminPassword;  // the administrator's, empty by default
     std::string userPassword;   // the other demo users'
-    int passwordIterations = catalog::kPasswordIterations;
+    catalog::PasswordCost passwordCost = catalog::kPasswordCost;
 
     std::function<void(const std::string&)> progress;  // told now and then on long runs; may be empty
 };

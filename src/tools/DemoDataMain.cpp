@@ -45,7 +45,7 @@ Options:
   --no-register         write the set without registering it.
   --admin-password PW   password of the user Administrator. Default: empty, as small-company suites ship.
   --user-password PW    password of the other demo users (李秀兰, 张伟, 陈刚, 马超). Default: empty.
-                        Passwords are stored only as salted PBKDF2-HMAC-SHA256 hashes.
+                        Passwords are stored only as salted Argon2id hashes.
   --if-missing          do nothing when the catalogue already lists this number and its file exists.
   --quiet               no progress or summary output.
   -h, --help            this text.

@@ -3,6 +3,7 @@
 
 #include "runtime/Conversion.h"
 #include "suite/common/Session.h"
+#include "suite/rptcore/Summaries.h"
 
 namespace suite::arap {
 namespace {
@@ -61,36 +62,74 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     if (currency != 0) inner.Add("t.FCurrencyID = ?", {vb::Variant(currency)});
     inner.Range("d.FNumber", filter.Text("BDeptNumber"), filter.Text("EDeptNumber"));
     inner.Range("m.FNumber", filter.Text("BEmpNumber"), filter.Text("EEmpNumber"));
+    const bool balanceNotZero = filter.Number("BalanceNotZero", 0) == 1;
     rpt::Conditions outer;
     outer.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR a.BeginBase <> 0)");
     outer.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
-    if (filter.Number("BalanceNotZero", 0) == 1)
-        outer.Add("ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2) <> 0");
+    if (balanceNotZero) outer.Add("ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2) <> 0");
 
-    auto sum = [](const std::string& when, const std::string& what, const char* as) {
-        return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
-    };
-    const std::string before = "t.FDate < p.pb", within = "t.FDate >= p.pb";
-    const std::string insert =
-        "INSERT INTO #DATA " + ColumnList(n) +
-        " SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
-        "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
-        "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - a.SettleBase, "
-        "2) "
-        "FROM (SELECT t." +
-        std::string(n.partnerColumn) + " AS FPartnerID, " +
-        sum(before, amountFor + " - " + settleFor, "BeginFor") + ", " +
-        sum(before, "t.FAmount - t.FSettleAmount", "BeginBase") + ", " + sum(within, amountFor, "AmountFor") +
-        ", " + sum(within, "t.FAmount", "AmountBase") + ", " + sum(within, settleFor, "SettleFor") + ", " +
-        sum(within, "t.FSettleAmount", "SettleBase") +
-        " FROM (SELECT ? AS pb, ? AS pe) p JOIN t_RP_Contact t ON t.FDate <= p.pe"
-        " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
-        " WHERE 1 = 1" +
-        inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
-        " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.And();
-    std::vector<vb::Variant> values{vb::Variant(begin), vb::Variant(end)};
-    values.insert(values.end(), inner.Values().begin(), inner.Values().end());
-    values.insert(values.end(), outer.Values().begin(), outer.Values().end());
+    std::string insert;
+    std::vector<vb::Variant> values;
+    // The running balances answer for a period of whole days when no department or employee narrows the
+    // ledger: the balance before the first day and the movement up to the last, per partner and currency.
+    if (end >= begin && inner.Values().size() == (currency != 0 ? 1u : 0u) && rpt::HasSummaries(db)) {
+        const std::string af = currency == 0 ? "FAmount" : "FAmountFor";
+        const std::string sf = currency == 0 ? "FSettleAmount" : "FSettleAmountFor";
+        auto latest = [](const char* alias, const char* op) {
+            return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " + alias +
+                   ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " + alias +
+                   ".FDate = (SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
+                   "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate " +
+                   op + " ?)";
+        };
+        auto moved = [](const std::string& column) {
+            return "SUM(COALESCE(e." + column + ", 0) - COALESCE(b." + column + ", 0))";
+        };
+        // In whole cents: a balance is exactly zero or not.
+        rpt::Conditions cents;
+        cents.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR a.BeginBase <> 0)");
+        cents.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
+        if (balanceNotZero) cents.Add("a.BeginFor + a.AmountFor - a.SettleFor <> 0");
+        insert = "INSERT INTO #DATA " + ColumnList(n) +
+                 " SELECT 0, c.FItemID, c.FNumber, c.FName, a.BeginFor / 100.0, a.BeginBase / 100.0, "
+                 "a.AmountFor / 100.0, a.AmountBase / 100.0, a.SettleFor / 100.0, a.SettleBase / 100.0, "
+                 "(a.BeginFor + a.AmountFor - a.SettleFor) / 100.0, (a.BeginBase + a.AmountBase - a.SettleBase) "
+                 "/ 100.0 FROM (SELECT k.FPartnerID AS FPartnerID, SUM(COALESCE(b." +
+                 af + ", 0) - COALESCE(b." + sf +
+                 ", 0)) AS BeginFor, SUM(COALESCE(b.FAmount, 0) - COALESCE(b.FSettleAmount, 0)) AS BeginBase, " +
+                 moved(af) + " AS AmountFor, " + moved("FAmount") + " AS AmountBase, " + moved(sf) +
+                 " AS SettleFor, " + moved("FSettleAmount") + " AS SettleBase FROM t_RP_BalanceKey k" +
+                 latest("b", "<") + latest("e", "<=") + " WHERE k.FRP = " + std::to_string(n.rp) +
+                 (currency != 0 ? " AND k.FCurrencyID = ?" : "") + " GROUP BY k.FPartnerID) a JOIN " +
+                 n.partnerTable + " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + cents.And();
+        values = {vb::Variant(begin), vb::Variant(end)};
+        if (currency != 0) values.emplace_back(currency);
+        values.insert(values.end(), cents.Values().begin(), cents.Values().end());
+    } else {
+        auto sum = [](const std::string& when, const std::string& what, const char* as) {
+            return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
+        };
+        const std::string before = "t.FDate < p.pb", within = "t.FDate >= p.pb";
+        insert = "INSERT INTO #DATA " + ColumnList(n) +
+                 " SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
+                 "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
+                 "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - "
+                 "a.SettleBase, 2) "
+                 "FROM (SELECT t." +
+                 std::string(n.partnerColumn) + " AS FPartnerID, " +
+                 sum(before, amountFor + " - " + settleFor, "BeginFor") + ", " +
+                 sum(before, "t.FAmount - t.FSettleAmount", "BeginBase") + ", " +
+                 sum(within, amountFor, "AmountFor") + ", " + sum(within, "t.FAmount", "AmountBase") + ", " +
+                 sum(within, settleFor, "SettleFor") + ", " + sum(within, "t.FSettleAmount", "SettleBase") +
+                 " FROM (SELECT ? AS pb, ? AS pe) p JOIN t_RP_Contact t ON t.FDate <= p.pe"
+                 " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
+                 " WHERE 1 = 1" +
+                 inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
+                 " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.And();
+        values = {vb::Variant(begin), vb::Variant(end)};
+        values.insert(values.end(), inner.Values().begin(), inner.Values().end());
+        values.insert(values.end(), outer.Values().begin(), outer.Values().end());
+    }
 
     const std::string s = n.settle;
     const std::string total =

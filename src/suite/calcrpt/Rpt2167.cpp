@@ -2,6 +2,7 @@
 #include "suite/calcrpt/Rpt2167.h"
 
 #include "runtime/Conversion.h"
+#include "suite/rptcore/Summaries.h"
 
 namespace suite::calcrpt {
 namespace {
@@ -11,18 +12,19 @@ struct Grouping {
     const char* table;
     const char* lineColumn;
     const char* propColumn;
+    int dimension;  // of the sales summary
 };
 
 Grouping GroupingOf(int32_t itemClass) {
     switch (itemClass) {
         case 1:
-            return {"t_Customer", "FCustID", "FProp01Name"};
+            return {"t_Customer", "FCustID", "FProp01Name", 1};
         case 7:
-            return {"t_Department", "FDeptID", "FProp07Name"};
+            return {"t_Department", "FDeptID", "FProp07Name", 7};
         case 8:
-            return {"t_Emp", "FEmpID", "FProp08Name"};
+            return {"t_Emp", "FEmpID", "FProp08Name", 8};
         default:
-            return {"t_ICItem", "FItemID", nullptr};
+            return {"t_ICItem", "FItemID", nullptr, 0};
     }
 }
 
@@ -45,15 +47,32 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
     where.Range("i.FNumber", filter.Text("BItemNumber"), filter.Text("EItemNumber"));
     where.Range("c.FNumber", filter.Text("BCustNumber"), filter.Text("ECustNumber"));
 
-    // One row per sold line: its group and its quantity, sales and cost.
-    const std::string lines =
-        std::string("(SELECT e.FItemID, h.FCustID, h.FDeptID, h.FEmpID, e.FQty, ") +
-        (invoices
-             ? "e.FAmount AS FIncome, e.FCost AS FCost FROM ICSale h JOIN ICSaleEntry e"
-             : "e.FSaleAmount AS FIncome, e.FAmount AS FCost FROM ICStockBill h JOIN ICStockBillEntry e") +
-        " ON e.FInterID = h.FInterID LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID"
-        " LEFT JOIN t_Customer c ON c.FItemID = h.FCustID WHERE 1 = 1" +
-        where.And() + ") l";
+    // One row per sold line: its group and its quantity, sales and cost. Without ranges of numbers the
+    // sales summary has them per day and group; else the lines are read once (a year's are many) and
+    // summed twice from there: by group, and in total in the lines' own order.
+    const bool summary = filter.Text("BItemNumber").empty() && filter.Text("EItemNumber").empty() &&
+                         filter.Text("BCustNumber").empty() && filter.Text("ECustNumber").empty() &&
+                         rpt::HasSummaries(db);
+    std::string lines;
+    std::vector<vb::Variant> values;
+    if (summary) {
+        rpt::Conditions period;
+        period.Range("s.FDate", filter.Date("BeginDate", month.begin), filter.Date("EndDate", month.end));
+        lines = std::string("SELECT s.FKey AS ") + g.lineColumn +
+                ", SUM(s.FQty) AS FQty, SUM(s.FIncome) AS FIncome, SUM(s.FCost) AS FCost FROM t_SaleProfitSum s "
+                "WHERE s.FKind = " +
+                (invoices ? "2" : "1") + " AND s.FDim = " + std::to_string(g.dimension) + period.And() +
+                " GROUP BY s.FKey";
+        values = period.Values();
+    } else {
+        lines = std::string("SELECT e.FItemID, h.FCustID, h.FDeptID, h.FEmpID, e.FQty, ") +
+                (invoices ? "e.FAmount AS FIncome, e.FCost AS FCost FROM ICSale h JOIN ICSaleEntry e"
+                          : "e.FSaleAmount AS FIncome, e.FAmount AS FCost FROM ICStockBill h JOIN ICStockBillEntry e") +
+                " ON e.FInterID = h.FInterID LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID LEFT JOIN t_Customer c "
+                "ON c.FItemID = h.FCustID WHERE 1 = 1" +
+                where.And();
+        values = where.Values();
+    }
     const std::string figures =
         "COALESCE(SUM(l.FQty), 0) AS FQty, COALESCE(ROUND(SUM(l.FIncome), 2), 0) AS FAmount, "
         "COALESCE(ROUND(SUM(l.FCost), 2), 0) AS FCost, COALESCE(ROUND(SUM(l.FIncome - l.FCost), 2), 0) AS "
@@ -66,21 +85,16 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
                " AS " + column;
     };
     const std::string sql =
-        "SELECT 0 AS FSumSort, COALESCE(gr.FNumber, '') AS FNumber, COALESCE(gr.FName, '') AS FName, " +
+        "WITH l AS MATERIALIZED (" + lines +
+        ") SELECT 0 AS FSumSort, COALESCE(gr.FNumber, '') AS FNumber, COALESCE(gr.FName, '') AS FName, " +
         std::string(g.propColumn ? "''" : "COALESCE(gr.FModel, '')") + " AS fmodel, " + prop("FProp01Name") +
-        ", " + prop("FProp07Name") + ", " + prop("FProp08Name") + ", " + figures + " FROM " + lines +
-        " LEFT JOIN " + g.table + " gr ON gr.FItemID = l." + g.lineColumn + " GROUP BY l." + g.lineColumn +
-        " UNION ALL SELECT 101, '', '合计', '', '', '', '', " + figures + " FROM " + lines +
-        " ORDER BY FSumSort, " +
+        ", " + prop("FProp07Name") + ", " + prop("FProp08Name") + ", " + figures + " FROM l LEFT JOIN " +
+        g.table + " gr ON gr.FItemID = l." + g.lineColumn + " GROUP BY l." + g.lineColumn +
+        " UNION ALL SELECT 101, '', '合计', '', '', '', '', " + figures + " FROM l ORDER BY FSumSort, " +
         rpt::OrderBy(filter.Text("Orderby"),
                      {"FProfit", "FAmount", "FCost", "FQty", "FProfitRate", "FNumber", "FName"},
                      "FProfit DESC");
-    auto rs = db.Execute(sql, [&] {
-        std::vector<vb::Variant> v = where.Values();
-        v.insert(v.end(), where.Values().begin(), where.Values().end());
-        return v;
-    }());
-    return rs;
+    return db.Execute(sql, values);
 }
 
 void Rpt2167::DefaultFilter(zpl::Dictionary& filter, const rpt::Period& period) const {

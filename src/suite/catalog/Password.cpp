@@ -1,9 +1,10 @@
-// Password hashing through OpenSSL's PBKDF2.
+// Password hashing: Argon2id through libsodium, and OpenSSL's PBKDF2 for hashes of earlier sets.
 #include "suite/catalog/Password.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sodium.h>
 
 #include <optional>
 #include <stdexcept>
@@ -53,9 +54,29 @@ std::vector<unsigned char> Derive(std::string_view password, const std::vector<u
     return out;
 }
 
+constexpr std::string_view kArgon2idPrefix = "$argon2id$";
+
+void InitSodium() {
+    static const int ready = sodium_init();
+    if (ready < 0) throw std::runtime_error("the password library cannot start");
+}
+
+bool IsArgon2id(const PasswordHash& stored) {
+    return stored.hash.compare(0, kArgon2idPrefix.size(), kArgon2idPrefix) == 0;
+}
+
 }  // namespace
 
-PasswordHash HashPassword(std::string_view password, int iterations) {
+PasswordHash HashPassword(std::string_view password, PasswordCost cost) {
+    InitSodium();
+    char encoded[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(encoded, password.data(), password.size(), cost.passes, cost.memoryBytes,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("password hashing failed (out of memory?)");
+    return {"", 0, encoded};
+}
+
+PasswordHash HashPasswordPbkdf2(std::string_view password, int iterations) {
     if (iterations < 1) throw std::invalid_argument("password hash iterations must be positive");
     std::vector<unsigned char> salt(kSaltBytes);
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1)
@@ -64,12 +85,24 @@ PasswordHash HashPassword(std::string_view password, int iterations) {
 }
 
 bool VerifyPassword(std::string_view password, const PasswordHash& stored) {
+    if (IsArgon2id(stored)) {
+        InitSodium();
+        if (!stored.salt.empty() || stored.iterations != 0) return false;
+        return crypto_pwhash_str_verify(stored.hash.c_str(), password.data(), password.size()) == 0;
+    }
     auto salt = FromHex(stored.salt);
     auto expected = FromHex(stored.hash);
     if (!salt || salt->empty() || !expected || expected->size() != kHashBytes || stored.iterations < 1)
         return false;
     auto actual = Derive(password, *salt, stored.iterations);
     return CRYPTO_memcmp(actual.data(), expected->data(), kHashBytes) == 0;
+}
+
+bool NeedsRehash(const PasswordHash& stored) {
+    if (!IsArgon2id(stored)) return true;
+    InitSodium();
+    return crypto_pwhash_str_needs_rehash(stored.hash.c_str(), kPasswordCost.passes, kPasswordCost.memoryBytes) !=
+           0;
 }
 
 }  // namespace catalog

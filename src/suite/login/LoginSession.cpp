@@ -30,6 +30,19 @@ LoginOutcome Refused(LoginFailure failure, std::string detail = {}) {
     return outcome;
 }
 
+// The password just proved right is hashed again in today's form. A set that cannot be written now (only
+// readable, busy) keeps the old hash, which still verifies; the next login tries again.
+void Rehash(ado::Connection& db, int32_t userId, std::string_view password) {
+    try {
+        const catalog::PasswordHash fresh = catalog::HashPassword(password);
+        db.Execute("UPDATE t_User SET FPwdSalt = ?, FPwdIterations = ?, FPwdHash = ? WHERE FUserID = ?",
+                   {vb::Variant(fresh.salt), vb::Variant(fresh.iterations), vb::Variant(fresh.hash),
+                    vb::Variant(userId)});
+    } catch (const vb::Error&) {
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace
 
 std::string LoginSession::PropsString() const {
@@ -76,6 +89,7 @@ LoginOutcome LogIn(int accountSetId, std::string_view userName, std::string_view
         // Only someone who knows the password learns that the user is disabled.
         if (vb::CLng(f["FForbidden"].Value()) != 0) return Refused(LoginFailure::UserForbidden);
         session.userId = vb::CLng(f["FUserID"].Value());
+        if (catalog::NeedsRehash(stored)) Rehash(*db, session.userId, password);
         session.userName = vb::CStr(f["FName"].Value());
         session.acctType = common::ProfileValue(*db, "GL", "AccountType").value_or("");
         session.setupType = common::ProfileValue(*db, "General", "CompanyType").value_or("");

@@ -1,7 +1,21 @@
 // Order execution, set-based on the order lines.
 #include "suite/rptcore/OrderExecution.h"
 
+#include "suite/rptcore/Summaries.h"
+
 namespace suite::rpt {
+
+namespace {
+
+// The total row's columns after the three figures' sources.
+std::string TotalRow(const std::string& qty, const std::string& commit) {
+    return "SELECT 101 AS FSumSort, '合计' AS FBillNo, NULL AS FDate, '' AS FPartnerNumber, '' AS FPartnerName, "
+           "'' AS FItemNumber, '' AS FName, '' AS fmodel, '' AS FUnitName, COALESCE(SUM(" +
+           qty + "), 0) AS FOrderQty, COALESCE(SUM(" + commit + "), 0) AS FCommitQty, COALESCE(SUM(" + qty +
+           " - " + commit + "), 0) AS FUnCommitQty, 0 AS FEntryID";
+}
+
+}  // namespace
 
 ado::RecordsetPtr OrderExecution(ado::Connection& db, OrderSide side, const Filter& filter) {
     const bool purchase = side == OrderSide::Purchase;
@@ -10,26 +24,31 @@ ado::RecordsetPtr OrderExecution(ado::Connection& db, OrderSide side, const Filt
     const std::string partnerColumn = purchase ? "FSupplyID" : "FCustID";
     const Period month = MonthToDate();
 
-    Conditions where;
-    where.Add("h.FCancellation = 0");
-    where.Range("h.FDate", filter.Date("BDate", month.begin), filter.Date("EDate", month.end));
+    // The conditions on the order's day and state, which the summary of the order lines also knows, and
+    // the ranges of numbers, which only the documents know.
+    Conditions state;
+    state.Add("h.FCancellation = 0");
+    state.Range("h.FDate", filter.Date("BDate", month.begin), filter.Date("EDate", month.end));
     const int32_t checkState = filter.Number("CheckState", 2);
-    if (checkState == 0 || checkState == 1) where.Add("h.FStatus = ?", {vb::Variant(checkState)});
+    if (checkState == 0 || checkState == 1) state.Add("h.FStatus = ?", {vb::Variant(checkState)});
+    Conditions numbers;
     if (purchase) {
         const int32_t closed = filter.Number("CheckClose", 2);
-        if (closed == 0 || closed == 1) where.Add("h.FClosed = ?", {vb::Variant(closed)});
-        where.Range("p.FNumber", filter.Text("BSupplyNumber"), filter.Text("ESupplyNumber"));
+        if (closed == 0 || closed == 1) state.Add("h.FClosed = ?", {vb::Variant(closed)});
+        numbers.Range("p.FNumber", filter.Text("BSupplyNumber"), filter.Text("ESupplyNumber"));
     } else {
         const int32_t closed = filter.Number("CloseState", 0);
-        if (closed == 1 || closed == 2) where.Add("h.FClosed = ?", {vb::Variant(closed - 1)});
+        if (closed == 1 || closed == 2) state.Add("h.FClosed = ?", {vb::Variant(closed - 1)});
         const int32_t style = filter.Number("OrderType", -1);
-        if (style > 0) where.Add("h.FSaleStyle = ?", {vb::Variant(style)});
-        where.Range("p.FNumber", filter.Text("BCustNumber"), filter.Text("ECustNumber"));
+        if (style > 0) state.Add("h.FSaleStyle = ?", {vb::Variant(style)});
+        numbers.Range("p.FNumber", filter.Text("BCustNumber"), filter.Text("ECustNumber"));
     }
-    where.Range("i.FNumber", filter.Text("BItemNumber"), filter.Text("EItemNumber"));
-    where.Range("h.FBillNo", filter.Text("BBillNo"), filter.Text("EBillNo"));
-    where.Range("d.FNumber", filter.Text("BDept"), filter.Text("EDept"));
-    where.Range("m.FNumber", filter.Text("BEmp"), filter.Text("EEmp"));
+    numbers.Range("i.FNumber", filter.Text("BItemNumber"), filter.Text("EItemNumber"));
+    numbers.Range("h.FBillNo", filter.Text("BBillNo"), filter.Text("EBillNo"));
+    numbers.Range("d.FNumber", filter.Text("BDept"), filter.Text("EDept"));
+    numbers.Range("m.FNumber", filter.Text("BEmp"), filter.Text("EEmp"));
+    std::vector<vb::Variant> values = state.Values();
+    values.insert(values.end(), numbers.Values().begin(), numbers.Values().end());
 
     const std::string from = " FROM " + order + " h JOIN " + order +
                              "Entry e ON e.FInterID = h.FInterID LEFT JOIN " + partnerTable +
@@ -38,22 +57,29 @@ ado::RecordsetPtr OrderExecution(ado::Connection& db, OrderSide side, const Filt
                              " LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = i.FUnitID"
                              " LEFT JOIN t_Department d ON d.FItemID = h.FDeptID"
                              " LEFT JOIN t_Emp m ON m.FItemID = h.FEmpID WHERE 1 = 1" +
-                             where.And();
-    const std::string sql =
+                             state.And() + numbers.And();
+
+    // The total first: from the summary of the order lines when only the day and state choose the lines.
+    ado::RecordsetPtr rs;
+    if (numbers.Values().empty() && HasSummaries(db)) {
+        std::string summary = state.And();
+        rs = db.Execute(TotalRow("h.FQty", "h.FCommitQty") + " FROM t_OrderExecSum h WHERE h.FSide = " +
+                            (purchase ? "0" : "1") + summary,
+                        state.Values());
+    } else {
+        rs = db.Execute(TotalRow("e.FQty", "e.FCommitQty") + from, values);
+    }
+    // The lines come before it, read only by a caller that looks at them (the board wants the total alone).
+    const std::string lines =
         "SELECT 0 AS FSumSort, h.FBillNo AS FBillNo, h.FDate AS FDate, COALESCE(p.FNumber, '') AS "
         "FPartnerNumber, COALESCE(p.FName, '') AS FPartnerName, COALESCE(i.FNumber, '') AS FItemNumber, "
         "COALESCE(i.FName, '') AS FName, COALESCE(i.FModel, '') AS fmodel, COALESCE(u.FName, '') AS "
-        "FUnitName, "
-        "e.FQty AS FOrderQty, e.FCommitQty AS FCommitQty, e.FQty - e.FCommitQty AS FUnCommitQty, e.FEntryID "
-        "AS "
-        "FEntryID" +
-        from +
-        " UNION ALL SELECT 101, '合计', NULL, '', '', '', '', '', '', COALESCE(SUM(e.FQty), 0), "
-        "COALESCE(SUM(e.FCommitQty), 0), COALESCE(SUM(e.FQty - e.FCommitQty), 0), 0" +
-        from + " ORDER BY FSumSort, FBillNo, FEntryID";
-    std::vector<vb::Variant> values = where.Values();
-    values.insert(values.end(), where.Values().begin(), where.Values().end());
-    return db.Execute(sql, values);
+        "FUnitName, e.FQty AS FOrderQty, e.FCommitQty AS FCommitQty, e.FQty - e.FCommitQty AS FUnCommitQty, "
+        "e.FEntryID AS FEntryID" +
+        from + " ORDER BY FBillNo, FEntryID";
+    auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
+    rs->DeferRows("FSumSort", vb::Long(0), [cn, lines, values] { return cn->Execute(lines, values); });
+    return rs;
 }
 
 OrderExecutionReport::OrderExecutionReport(OrderSide side)

@@ -100,33 +100,56 @@ TEST_F(CatalogueTest, RemoveTakesOutOneEntry) {
     EXPECT_EQ(catalogue.List()[0].id, b.id);
 }
 
-TEST(PasswordTest, OnlyTheRightPasswordVerifies) {
+// Argon2id at a small cost: its strength is not what these tests are about.
+constexpr catalog::PasswordCost kCheap{1, 64 * 1024};
+
+TEST(PasswordTest, OnlyTheRightPasswordVerifiesInBothForms) {
     for (const char* password : {"", "secret", "密码123"}) {
-        auto stored = catalog::HashPassword(password, 1000);
-        EXPECT_EQ(stored.iterations, 1000);
-        EXPECT_EQ(stored.hash.size(), 64u);
-        EXPECT_TRUE(catalog::VerifyPassword(password, stored)) << password;
-        EXPECT_FALSE(catalog::VerifyPassword(std::string(password) + "x", stored)) << password;
+        auto argon = catalog::HashPassword(password, kCheap);
+        EXPECT_EQ(argon.hash.rfind("$argon2id$", 0), 0u);
+        EXPECT_TRUE(argon.salt.empty());
+        auto pbkdf2 = catalog::HashPasswordPbkdf2(password, 1000);
+        EXPECT_EQ(pbkdf2.iterations, 1000);
+        EXPECT_EQ(pbkdf2.hash.size(), 64u);
+        for (const auto& stored : {argon, pbkdf2}) {
+            EXPECT_TRUE(catalog::VerifyPassword(password, stored)) << password;
+            EXPECT_FALSE(catalog::VerifyPassword(std::string(password) + "x", stored)) << password;
+        }
     }
 }
 
 TEST(PasswordTest, SaltMakesEqualPasswordsHashDifferently) {
-    auto a = catalog::HashPassword("", 1000);
-    auto b = catalog::HashPassword("", 1000);
-    EXPECT_NE(a.salt, b.salt);
+    auto a = catalog::HashPassword("", kCheap);
+    auto b = catalog::HashPassword("", kCheap);
     EXPECT_NE(a.hash, b.hash);
+    auto c = catalog::HashPasswordPbkdf2("", 1000);
+    auto d = catalog::HashPasswordPbkdf2("", 1000);
+    EXPECT_NE(c.salt, d.salt);
+    EXPECT_NE(c.hash, d.hash);
 }
 
 TEST(PasswordTest, DamagedStoredHashesNeverVerify) {
-    auto good = catalog::HashPassword("pw", 1000);
+    auto good = catalog::HashPasswordPbkdf2("pw", 1000);
+    auto argon = catalog::HashPassword("pw", kCheap);
     catalog::PasswordHash damaged[] = {
         {good.salt, good.iterations, good.hash.substr(2)},
         {good.salt, good.iterations, "zz" + good.hash.substr(2)},
         {"", good.iterations, good.hash},
         {good.salt, 0, good.hash},
         {good.salt, good.iterations + 1, good.hash},
+        {"", 0, argon.hash.substr(0, argon.hash.size() - 2)},
+        {"", 0, argon.hash.substr(0, 12)},
+        {"", 0, "$argon2id$"},
+        {"ab", 0, argon.hash},
+        {"", 5, argon.hash},
     };
-    for (const auto& d : damaged) EXPECT_FALSE(catalog::VerifyPassword("pw", d));
+    for (const auto& d : damaged) EXPECT_FALSE(catalog::VerifyPassword("pw", d)) << d.hash;
+}
+
+TEST(PasswordTest, OnlyTodaysFormAndCostNeedNoRehash) {
+    EXPECT_TRUE(catalog::NeedsRehash(catalog::HashPasswordPbkdf2("pw", 1000)));
+    EXPECT_TRUE(catalog::NeedsRehash(catalog::HashPassword("pw", kCheap)));
+    EXPECT_FALSE(catalog::NeedsRehash(catalog::HashPassword("pw")));
 }
 
 }  // namespace

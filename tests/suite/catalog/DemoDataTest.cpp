@@ -30,7 +30,7 @@ demodata::Options SmallSet(std::uint64_t seed) {
     o.seed = seed;
     o.documents = kDocuments;
     o.userPassword = kUserPassword;
-    o.passwordIterations = 1000;
+    o.passwordCost = {1, 64 * 1024};
     return o;
 }
 
@@ -272,7 +272,7 @@ TEST_F(DemoSet, UsersKeepOnlySaltedHashes) {
         EXPECT_FALSE(catalog::VerifyPassword(password + "x", stored)) << u[0];
         for (const auto& column : u) EXPECT_EQ(column.find(kUserPassword), std::string::npos);
     }
-    EXPECT_EQ(Number(db, "select count(distinct FPwdSalt) from t_User"), 5);
+    EXPECT_EQ(Number(db, "select count(distinct FPwdHash) from t_User"), 5);
 }
 
 TEST_F(DemoSet, SameSeedAndDatesGiveTheSameSet) {
@@ -292,7 +292,10 @@ TEST_F(DemoSet, SameSeedAndDatesGiveTheSameSet) {
                        "and name not like 'sqlite_%' order by name");
     ASSERT_GT(tables.size(), 30u);
     for (const auto& t : tables) {
-        std::string sql = "select * from " + t[0] + " order by rowid";
+        // Summary tables have no rowid; their key leads their columns.
+        const bool summary = t[0].rfind("t_OrderExecSum", 0) == 0 || t[0].rfind("t_RP_Balance", 0) == 0 ||
+                             t[0] == "t_SaleProfitSum";
+        std::string sql = "select * from " + t[0] + (summary ? " order by 1, 2, 3" : " order by rowid");
         EXPECT_EQ(Rows(db, sql), Rows(db2, sql)) << t[0];
     }
     EXPECT_NE(Rows(db, "select * from SEOrderEntry"), Rows(db3, "select * from SEOrderEntry"));

@@ -34,7 +34,7 @@ TEST(DemoTemporaries, ARunRemovesWhatKilledRunsLeftAndNothingOfItsOwnRemains) {
     demodata::Options o;
     o.today = 2025y / June / 18;
     o.documents = demodata::kMinimumDocuments;
-    o.passwordIterations = 1000;
+    o.passwordCost = {1, 64 * 1024};
     o.out = target;
     o.registerInCatalogue = false;
     demodata::Generate(o);

@@ -18,15 +18,15 @@ inline const std::string kDemoUserPassword = "秘密";
 
 class DemoAccountSet {
 public:
-    // Number "001", name "演示账套", database "QAVDEMO001".
-    DemoAccountSet() {
+    // Number "001", name "演示账套", database "QAVDEMO001"; the smallest set unless asked for more documents.
+    explicit DemoAccountSet(long documents = demodata::kMinimumDocuments) {
         demodata::Options o;
         o.today =
             std::chrono::year_month_day{std::chrono::year(2025), std::chrono::June, std::chrono::day(18)};
-        o.documents = demodata::kMinimumDocuments;
+        o.documents = documents;
         o.adminPassword = kDemoAdminPassword;
         o.userPassword = kDemoUserPassword;
-        o.passwordIterations = 1000;  // the hash's strength is not what these tests are about
+        o.passwordCost = {1, 64 * 1024};  // the hash's strength is not what these tests are about
         result_ = demodata::Generate(o);
         set_ = *catalog::Catalogue::Open().Find(result_.accountSetId);
     }

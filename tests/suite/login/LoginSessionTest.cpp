@@ -2,6 +2,8 @@
 #include "suite/login/LoginSession.h"
 
 #include "LoginTestSupport.h"
+#include "suite/catalog/Password.h"
+#include "suite/catalog/Sqlite.h"
 #include "suite/common/Session.h"
 #include "suite/login/AccountContext.h"
 
@@ -37,6 +39,31 @@ TEST_F(LoginTest, UsersAreCheckedAgainstTheirSaltedHashes) {
     }
     EXPECT_EQ(LogIn(demo_.Id(), "administrator", qavtest::kDemoAdminPassword, "super").session->userName,
               "Administrator");
+}
+
+TEST_F(LoginTest, AnEarlierHashIsAcceptedAndReplacedAtTheNextGoodLogin) {
+    auto db = catalog::db::Database::Open(demo_.Set().databaseFile, catalog::db::Database::Mode::ReadWrite);
+    const auto old = catalog::HashPasswordPbkdf2(qavtest::kDemoUserPassword, 1000);
+    db.Prepare("UPDATE t_User SET FPwdSalt = ?, FPwdIterations = ?, FPwdHash = ? WHERE FUserID = 2")
+        .Bind(1, old.salt)
+        .Bind(2, old.iterations)
+        .Bind(3, old.hash)
+        .Run();
+    auto stored = [&db] {
+        auto st = db.Prepare("SELECT FPwdSalt, FPwdIterations, FPwdHash FROM t_User WHERE FUserID = 2");
+        EXPECT_TRUE(st.Step());
+        return catalog::PasswordHash{st.Text(0), static_cast<int>(st.Int(1)), st.Text(2)};
+    };
+    // A wrong password changes nothing.
+    EXPECT_EQ(LogIn(demo_.Id(), "李秀兰", "秘", "super").failure, LoginFailure::WrongUserOrPassword);
+    EXPECT_EQ(stored().hash, old.hash);
+
+    EXPECT_EQ(LogIn(demo_.Id(), "李秀兰", qavtest::kDemoUserPassword, "super").failure, LoginFailure::None);
+    const auto fresh = stored();
+    EXPECT_FALSE(catalog::NeedsRehash(fresh));
+    EXPECT_TRUE(catalog::VerifyPassword(qavtest::kDemoUserPassword, fresh));
+    EXPECT_EQ(LogIn(demo_.Id(), "李秀兰", qavtest::kDemoUserPassword, "super").failure, LoginFailure::None);
+    EXPECT_EQ(stored().hash, fresh.hash);  // today's hash stays
 }
 
 TEST_F(LoginTest, AMissingAccountDatabaseIsReportedAsSuch) {

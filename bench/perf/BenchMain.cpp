@@ -1,0 +1,73 @@
+// qav-bench: runs the benchmarks and ends with the console's time against the hand-written SQL of each figure.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <map>
+
+#include "forms/App.h"
+#include "suite/all/RegisterAll.h"
+
+namespace bench {
+void RegisterAnalyses();
+void RegisterWholeRuns();
+
+namespace {
+
+// The console's report, then for every figure "name" with a "name:raw" beside it the ratio of their times.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            // With repetitions the median speaks; a single run speaks for itself.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            const std::string name = run.run_name.function_name;
+            auto& slot = times_[name];
+            if (run.run_type == Run::RT_Aggregate || slot == 0) slot = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::cout << "\nconsole / hand-written SQL (target at most 1.2)\n";
+        for (const auto& [name, time] : times_) {
+            auto raw = times_.find(name + ":raw");
+            if (raw == times_.end() || raw->second <= 0) continue;
+            std::cout << std::left << std::setw(40) << name << std::right << std::fixed << std::setprecision(2)
+                      << std::setw(10) << time << " ms " << std::setw(10) << raw->second << " ms  ratio "
+                      << std::setw(6) << time / raw->second << "\n";
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    // The in-process console keeps its registry and settings out of the user's own.
+    const auto home = std::filesystem::temp_directory_path() / "qav-bench-home";
+    std::filesystem::create_directories(home / "program");
+    setenv("QAV_HOME", home.c_str(), 1);
+    forms::App().SetPath(home / "program");
+    suite::RegisterAll();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    try {
+        bench::RegisterAnalyses();
+        bench::RegisterWholeRuns();
+    } catch (const std::exception& e) {
+        std::cerr << "qav-bench: " << e.what() << "\n";
+        return 1;
+    }
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,109 @@
+// Making and finding the benchmark account sets.
+#include "BenchSets.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "suite/catalog/Catalogue.h"
+#include "suite/rptcore/AccountSummaries.h"
+#include "tools/DemoData.h"
+
+namespace bench {
+namespace {
+
+long DocumentsOf(const std::string& label) {
+    if (label == "default") return 3000;
+    if (label == "1M") return 534000;  // about 1.1 million document lines
+    if (label == "2M") return 1068000;
+    // Any other label is a document count.
+    return std::stol(label);
+}
+
+std::filesystem::path CacheFolder() {
+    if (const char* c = std::getenv("QAV_BENCH_CACHE"); c && *c) return c;
+    return QAV_BENCH_DEFAULT_CACHE;
+}
+
+std::vector<BenchSet> MakeSets() {
+    std::string labels = "default,1M";
+    if (const char* s = std::getenv("QAV_BENCH_SETS"); s && *s) labels = s;
+    // The schema, indexes and triggers belong to the set: a change of them makes new sets.
+    const auto schema = std::hash<std::string>{}(std::string(demodata::AccountSchemaSql()) +
+                                                 std::string(suite::rpt::AccountSummariesSql()));
+    std::vector<BenchSet> sets;
+    std::stringstream in(labels);
+    for (std::string label; std::getline(in, label, ',');) {
+        if (label.empty()) continue;
+        BenchSet set;
+        set.label = label;
+        set.documents = DocumentsOf(label);
+        std::ostringstream name;
+        name << label << "-" << Today() << "-" << std::hex << (schema & 0xffffffffu);
+        set.home = CacheFolder() / name.str();
+        std::filesystem::create_directories(set.home);
+        std::cerr << "qav-bench: account set " << label << " in " << set.home.string() << "\n";
+        Run({QAV_DEMO_DATA_EXE, "--documents", std::to_string(set.documents), "--today", Today(), "--if-missing",
+             "--quiet"},
+            set.home);
+        auto entry = catalog::Catalogue::Open(set.home / "data" / "AccountSets.db").FindByNumber("001");
+        if (!entry) throw std::runtime_error("no account set 001 in " + set.home.string());
+        set.connectionString = entry->connectionString;
+        set.propsString = "ConnectString={" + set.connectionString +
+                          "};UserName=Administrator;UserID=1;AcctType=1;SetupType=0;SubID=super;";
+        sets.push_back(std::move(set));
+    }
+    return sets;
+}
+
+}  // namespace
+
+const std::vector<BenchSet>& Sets() {
+    static const std::vector<BenchSet> sets = MakeSets();
+    return sets;
+}
+
+std::string Today() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+std::string Run(const std::vector<std::string>& argv, const std::filesystem::path& home) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        if (!home.empty()) setenv("QAV_HOME", home.c_str(), 1);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) + ")");
+    return text;
+}
+
+}  // namespace bench

@@ -1,0 +1,138 @@
+// The board and every analysis show the same figures whether the reports read the summary tables or total
+// the documents themselves, on a generated set and after documents were written, changed and removed.
+#include "AnalysisFixture.h"
+#include "runtime/Clock.h"
+#include "startup/MMTS.h"
+#include "suite/common/DemoAccountSet.h"
+#include "suite/common/ObjectFactory.h"
+#include "suite/common/Session.h"
+#include "suite/all/RegisterAll.h"
+#include "suite/rptcore/Summaries.h"
+
+namespace analysistest {
+namespace {
+
+using analysis::AnalysisPanel;
+
+struct SuiteHost : FakeHost {
+    ado::RecordsetPtr GetRsBySQL(std::string_view sql) override {
+        com::Object report = common::ObjectFactory::Instance()->CreateByProgID("QAVMReport.ClsReport");
+        return ado::AsRecordset(report.call("GetRsBySQL", MMTS::GetPropsString(), std::string(sql)));
+    }
+};
+
+class Figures : public startuptest::StartupTest {
+protected:
+    static void SetUpTestSuite() { demo_ = new qavtest::DemoAccountSet(1500); }
+    static void TearDownTestSuite() {
+        delete demo_;
+        demo_ = nullptr;
+    }
+
+    Figures() {
+        suite::RegisterAll();
+        suite::propsmgr::PropertyTable::Process().Set(4242, "PropsString", demo_->PropsString());
+        startup::Process().g_cnMain = common::OpenConnection(demo_->Set().connectionString);
+        dashboard_ = std::make_unique<TestDashboard>(host_);
+        dashboard_->Load();
+    }
+    ~Figures() override {
+        suite::rpt::UseSummaries(true);
+        dashboard_.reset();
+        startup::Process().g_cnMain.reset();
+    }
+
+    AnalysisPanel& Panel() { return *dashboard_->panel; }
+    ado::Connection& Main() { return *startup::Process().g_cnMain; }
+
+    // Everything the board and the analyses show, as text: cells, chart labels and chart values.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> out;
+        Panel().RefreshInfoBoard();
+        const int32_t rows[] = {5, 9, 9};
+        for (int grid = 0; grid < 3; ++grid)
+            for (int32_t row = 1; row <= rows[grid]; ++row)
+                out.push_back(Panel().fpGrid[grid].GetText(grid == 2 ? 3 : 2, row));
+        struct Run {
+            int16_t tab;
+            int period, object;
+        };
+        // Today, this month, this year and everything before today; customers and suppliers.
+        const Run runs[] = {{0, 10, 0}, {0, 7, 1},  {0, 10, 3}, {1, 1, 0}, {1, 7, 0}, {1, 10, 0},
+                            {1, 11, 0}, {1, 10, 1}, {1, 1, 1},  {2, -1, 0}, {3, 1, 0}, {3, 10, 0},
+                            {3, 11, 0}, {4, -1, 0}, {4, -1, 1}};
+        for (const Run& r : runs) {
+            Panel().m_bSwitching = true;
+            Panel().lblWork_Click(r.tab);
+            Panel().m_bSwitching = true;
+            if (r.period >= 0) Panel().cboSJ.SetListIndex(r.period);
+            if (Panel().cboDX.ListCount() > r.object) Panel().cboDX.SetListIndex(r.object);
+            Panel().m_bSwitching = false;
+            if (r.tab == analysis::kOrderExecution) {
+                Panel().LoadPurchaseOrderExecution(true);
+                Panel().LoadSaleOrderExecution(true);
+                for (int32_t row : {3, 6})
+                    for (int32_t col = 1; col <= 3; ++col) out.push_back(Panel().fpSpread.GetText(col, row));
+                continue;
+            }
+            Panel().imgSearch_Click();
+            const std::string run = std::to_string(r.tab) + "/" + std::to_string(r.period) + "/" +
+                                    std::to_string(r.object) + ": ";
+            const auto& grid = Panel().MSChart.DataGrid();
+            for (int32_t row = 1; row <= grid.RowCount(); ++row)
+                for (int32_t col = 1; col <= grid.ColumnCount(); ++col) {
+                    // Partners with nothing owed, received or paid fill the rows left after the others: which
+                    // of them is theirs to say (a sum of amounts that nets to nothing is exactly nothing in
+                    // the summaries, a speck above it when the documents are summed one by one).
+                    bool shown = false;
+                    for (int32_t c = 1; c <= grid.ColumnCount(); ++c) shown = shown || grid.Value(row, c).value_or(0) != 0;
+                    if (col == 1 && shown) out.push_back(run + grid.RowLabel(row));
+                    auto v = grid.Value(row, col);
+                    out.push_back(run + (v ? std::to_string(*v) : "-"));
+                }
+        }
+        for (const auto& box : forms::Script().Boxes()) ADD_FAILURE() << box.prompt;
+        return out;
+    }
+
+    void Compare(const char* when) {
+        SCOPED_TRACE(when);
+        suite::rpt::UseSummaries(false);
+        const auto documents = Shown();
+        suite::rpt::UseSummaries(true);
+        const auto summaries = Shown();
+        ASSERT_EQ(summaries.size(), documents.size());
+        for (size_t i = 0; i < documents.size(); ++i) EXPECT_EQ(summaries[i], documents[i]) << i;
+        EXPECT_GT(std::count_if(documents.begin(), documents.end(),
+                                [](const std::string& s) { return s.find_first_of("123456789") != std::string::npos; }),
+                  40);
+    }
+
+    vb::FixedClock clock_{vb::DateSerial(2025, 6, 18)};
+    SuiteHost host_;
+    std::unique_ptr<TestDashboard> dashboard_;
+    static inline qavtest::DemoAccountSet* demo_ = nullptr;
+};
+
+TEST_F(Figures, SummariesShowWhatTheDocumentsShow) {
+    Compare("as generated");
+    // Writers that know nothing of the summaries: the triggers keep them right.
+    Main().Execute("UPDATE SEOrderEntry SET FCommitQty = FQty WHERE FInterID IN (SELECT FInterID FROM SEOrder "
+                   "WHERE FDate = '2025-06-18')");
+    Main().Execute("UPDATE POOrder SET FStatus = 1 - FStatus, FDate = '2025-06-18' WHERE FInterID IN "
+                   "(SELECT FInterID FROM POOrder ORDER BY FInterID LIMIT 5)");
+    Main().Execute("DELETE FROM SEOrderEntry WHERE FInterID = (SELECT MIN(FInterID) FROM SEOrder)");
+    Main().Execute("DELETE FROM POOrder WHERE FInterID = (SELECT MAX(FInterID) FROM POOrder)");
+    Main().Execute(
+        "INSERT INTO t_RP_Contact (FID, FRP, FType, FCustID, FDate, FCurrencyID, FAmountFor, FAmount, "
+        "FSettleAmountFor, FSettleAmount) SELECT MAX(FID) + 1, 1, 2, (SELECT MIN(FItemID) FROM t_Customer), "
+        "'2025-02-03', 1, 0, 0, 1234.56, 1234.56 FROM t_RP_Contact");
+    Main().Execute("UPDATE t_RP_Contact SET FDate = '2025-06-18', FSettleAmount = FSettleAmount + 10.01 WHERE "
+                   "FID IN (SELECT FID FROM t_RP_Contact WHERE FType = 2 ORDER BY FID LIMIT 3)");
+    Main().Execute("DELETE FROM t_RP_Contact WHERE FID IN (SELECT FID FROM t_RP_Contact WHERE FRP = 0 ORDER BY "
+                   "FID DESC LIMIT 4)");
+    Compare("after documents changed");
+}
+
+}  // namespace
+}  // namespace analysistest
