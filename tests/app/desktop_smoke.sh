@@ -90,6 +90,16 @@ await_title() {
     done
     return 1
 }
+# Waits for the title to leave the dashboard's.
+await_title_other() {
+    for _ in $(seq 600); do
+        t="$(title)"
+        [ -n "$t" ] && [ "$t" != "$1" ] && return 0
+        kill -0 "$console" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
 # A press held long enough for Qt's popups on a server without a window manager (xdotool's click is too
 # fast: the menu opens and closes at once). Coordinates are relative to the main window.
 click_at() {
@@ -115,15 +125,7 @@ shot dashboard
 # The first link of the dashboard's left panel opens its function window, maximised in front: the title
 # shows its caption once, as the model composes it.
 click_at 75 125
-await_title_any() {
-    for _ in $(seq 600); do
-        t="$(title)"
-        [ -n "$t" ] && [ "$t" != "$app - [主界面]" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-await_title_any || fail "the link opened nothing"
+await_title_other "$app - [主界面]" || fail "the link opened nothing"
 sleep 1
 t="$(title)"
 shot function
