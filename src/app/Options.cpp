@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/Server.h"
 #include "forms/App.h"
 #include "forms/Picture.h"
 
@@ -33,8 +34,8 @@ std::string HelpText() {
     std::string text = R"(usage: qav-console [options] [arguments]
 
 The main console of the suite: logs into an account set and shows the dashboard of today's figures. With a
-display (DISPLAY or WAYLAND_DISPLAY) it opens its window; without one it runs headless: it writes what the
-main window shows and closes.
+display (DISPLAY or WAYLAND_DISPLAY, or a Qt platform chosen with QT_QPA_PLATFORM) it opens its window;
+without one it runs headless: it writes what the main window shows and closes.
 
 Options:
   --headless         run without the desktop view even where a display is present (scripts, CI)
@@ -48,6 +49,7 @@ Arguments the start-up reads (as other programs of the suite pass them):
   -Embedding         started by a client to serve its calls
 )";
     // Registration options of the console as a server are listed here, after the start-up's arguments.
+    text += ServerOptionsHelp();
     text += R"(
 Environment:
   QAV_HOME           folder for the per-user files (settings, account sets) instead of the user's own
@@ -59,6 +61,9 @@ Environment:
 bool DisplayPresent() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v) return true;
+    // A platform chosen outright (offscreen, vnc, ...) needs no display server.
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"))
+        return *platform && std::string_view(platform) != "xcb" && std::string_view(platform) != "wayland";
     return false;
 }
 

@@ -1,4 +1,5 @@
 // qav-console: the main console of the suite; starts up, logs into an account set and shows the dashboard.
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -6,6 +7,7 @@
 
 #include "analysis/frmRefresh.h"
 #include "app/Options.h"
+#include "app/Server.h"
 #include "app/SessionReport.h"
 #include "app/TerminalInteraction.h"
 #include "dashboard/dlgDataFlow.h"
@@ -20,6 +22,7 @@
 #include "suite/all/RegisterAll.h"
 #if QAV_HAVE_VIEW
 #include "app/DesktopMain.h"
+#include "app/StartTiming.h"
 #endif
 
 namespace {
@@ -48,11 +51,22 @@ void ReportAndClose() {
     forms::DoEvents();
 }
 
+// When main() was entered, as near as a static can tell.
+const auto kMainStart = std::chrono::steady_clock::now();
+
 int RunHeadless() {
     forms::TheRuntime().SetInteraction(std::make_unique<app::TerminalInteraction>(std::cerr));
     try {
         MdlMain::Main();
+        if (app::Embedding()) return app::ServeEmbedding();
         if (!startup::Process().g_bStarted) return 1;
+        // The benchmarks compare the desktop's first paint with the moment the same dashboard stands here.
+        if (std::getenv("QAV_BENCH_VIEW"))
+            std::cout << "ready-ms "
+                      << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                   kMainStart)
+                             .count()
+                      << "\n";
         ReportAndClose();
     } catch (const forms::EndProgram&) {
         return startup::Process().g_bStarted ? 0 : 1;
@@ -86,10 +100,13 @@ int main(int argc, char** argv) {
     for (const auto& a : options.model) modelArgs.push_back(a.c_str());
     forms::SetCommandLine(static_cast<int>(modelArgs.size()), modelArgs.data());
     Wire();
-    if (options.headless) return RunHeadless();
+    if (auto status = app::StartServer()) return *status;
+    // The desktop view does not serve the bus yet: a console the bus starts serves it headless.
+    if (options.headless || app::Embedding()) return RunHeadless();
 #if QAV_HAVE_VIEW
     if (app::DisplayPresent())
         return app::RunDesktop(argc, argv, [] {
+            app::InstallStartTiming();
             MdlMain::Main();
             return startup::Process().g_bStarted;
         });

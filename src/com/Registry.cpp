@@ -28,7 +28,12 @@ Factory Registry::Find(std::string_view progId) const {
 Object Registry::Create(std::string_view progId) const {
     // A copy: the factory may change the registry while it runs.
     Factory factory = Find(progId);
-    if (!factory) throw vb::Error(vb::ErrNum::CantCreateObject);
+    if (!factory) {
+        Fallback fallback = fallback_;
+        Object obj = fallback ? fallback(progId) : Object();
+        if (!obj) throw vb::Error(vb::ErrNum::CantCreateObject);
+        return obj;
+    }
     Object obj = factory();
     if (!obj) throw vb::Error(vb::ErrNum::CantCreateObject);
     return obj;

@@ -11,6 +11,9 @@
 namespace com {
 
 using Factory = std::function<Object()>;
+// Creation of a ProgID that nothing in the process registered: a class another program serves. It gives
+// Nothing when it does not know the ProgID either; an error it raises reaches the creator.
+using Fallback = std::function<Object(std::string_view progId)>;
 
 // ProgID -> factory. ProgIDs compare without regard to case, as the system's class registration did.
 // The process has one (Registry::Process()); stand-ins register there at start-up and tests put fakes
@@ -34,14 +37,17 @@ public:
     bool IsRegistered(std::string_view progId) const;
     // The factory, or an empty one.
     Factory Find(std::string_view progId) const;
-    // A new object; error 429 when nothing is registered or the factory gives Nothing. An error the
-    // factory raises passes through unchanged.
+    // A new object; error 429 when nothing is registered (and the fallback does not know the ProgID) or the
+    // factory gives Nothing. An error the factory or the fallback raises passes through unchanged.
     Object Create(std::string_view progId) const;
+    // Installs (or with an empty function removes) the fallback; it stays across Reset.
+    void SetFallback(Fallback fallback) { fallback_ = std::move(fallback); }
     // Forgets every registration (tests start from an empty table).
     void Reset() { factories_.clear(); }
 
 private:
     std::unordered_map<std::string, Factory> factories_;  // folded ProgID -> factory
+    Fallback fallback_;
 };
 
 // CreateObject("ZPL.Dictionary") through the process's registry.

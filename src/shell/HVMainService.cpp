@@ -2,6 +2,7 @@
 // services the console hands to them.
 #include "shell/HVMainService.h"
 
+#include "com/BizInterfaces.h"
 #include "com/Interface.h"
 #include "forms/Form.h"
 #include "forms/Runtime.h"
@@ -14,7 +15,6 @@
 #include "startup/ProcessState.h"
 #include "startup/mdlLanguage.h"
 #include "startup/modHVLogMsg.h"
-#include "suite/bizapi/BizConsole.h"
 #include "suite/common/MessageService.h"
 #include "suite/zpl/Dictionary.h"
 #include "win32/Window.h"

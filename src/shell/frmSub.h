@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "com/BizInterfaces.h"
 #include "com/Event.h"
 #include "com/Object.h"
 #include "forms/Form.h"
 #include "forms/Hosting.h"
 #include "shell/SubFormProxy.h"
-#include "suite/bizapi/BizConsole.h"
 
 class frmSub final : public forms::Form {
 public:

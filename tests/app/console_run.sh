@@ -26,7 +26,7 @@ if "$bin/qav-console" --headless "$(echo wrong | "$bin/qav-ulm-params" --number 
 fi
 grep -q '自动登录账套失败' "$home/boxes"
 # Without a display the console says so and runs headless.
-if env -u DISPLAY -u WAYLAND_DISPLAY "$bin/qav-console" "$(echo wrong | "$bin/qav-ulm-params" --number 001 --password-stdin)" >/dev/null 2>"$home/boxes"; then
+if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/qav-console" "$(echo wrong | "$bin/qav-ulm-params" --number 001 --password-stdin)" >/dev/null 2>"$home/boxes"; then
     echo "a wrong password started the console" >&2
     exit 1
 fi

@@ -85,8 +85,16 @@ protected:
         return startup::Process().g_bStarted && MDIMain::Current();
     }
 
-    // Runs fn once the desktop's loop runs again (inside a modal form or a box).
-    static void Soon(std::function<void()> fn, int ms = 30) { QTimer::singleShot(ms, &Qt(), std::move(fn)); }
+    // Runs fn once the desktop's loop runs again and ready() holds: a dialog or a box opens when the model
+    // gets to it, which on a loaded machine is later than any fixed delay. Gives up after about a minute.
+    static void When(std::function<bool()> ready, std::function<void()> fn, int tries = 3000) {
+        QTimer::singleShot(20, &Qt(), [ready = std::move(ready), fn = std::move(fn), tries]() mutable {
+            if (ready())
+                fn();
+            else if (tries > 0)
+                When(std::move(ready), std::move(fn), tries - 1);
+        });
+    }
 
     template <class W>
     static W* Find(const QString& name) {
@@ -231,25 +239,26 @@ TEST_F(DesktopTest, TheRefreshDialogFromTheMenuFiltersTypedAndCommittedText) {
         }
     ASSERT_TRUE(refresh);
     std::string seen;
-    Soon([&] {
-        auto* option = Find<QWidget>(QStringLiteral("optRef"));
-        ASSERT_TRUE(option);
-        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
-        auto* box = Find<QLineEdit>(QStringLiteral("txtValue"));
-        ASSERT_TRUE(box);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box->isEnabled(); }, 2000));
-        box->setFocus();
-        box->clear();
-        Q_EMIT box->textEdited(QString());
-        QTest::keyClicks(box, QStringLiteral("1x"));
-        // An input method commits letters and digits at once: each passes the box's KeyPress.
-        QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("a5分"));
-        QApplication::sendEvent(box, &commit);
-        QTest::qWait(10);
-        seen = box->text().toStdString();
-        QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    });
+    When([] { return Find<QWidget>(QStringLiteral("optRef")) != nullptr; },
+         [&] {
+             auto* option = Find<QWidget>(QStringLiteral("optRef"));
+             ASSERT_TRUE(option);
+             QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+             auto* box = Find<QLineEdit>(QStringLiteral("txtValue"));
+             ASSERT_TRUE(box);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return box->isEnabled(); }, 2000));
+             box->setFocus();
+             box->clear();
+             Q_EMIT box->textEdited(QString());
+             QTest::keyClicks(box, QStringLiteral("1x"));
+             // An input method commits letters and digits at once: each passes the box's KeyPress.
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("a5分"));
+             QApplication::sendEvent(box, &commit);
+             QTest::qWait(10);
+             seen = box->text().toStdString();
+             QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
+         });
     refresh->trigger();
     EXPECT_EQ(seen, "15");
     EXPECT_TRUE(QTest::qWaitFor([] { return !Find<QLineEdit>(QStringLiteral("txtValue")); }, 3000));
@@ -269,13 +278,12 @@ TEST_F(DesktopTest, TheLoginDialogRefusesAWrongPasswordAndLetsThePersonTryAgain)
         QTest::keyClicks(user, QStringLiteral("Administrator"));
         password->setFocus();
         QTest::keyClicks(password, QStringLiteral("wrong"));
-        Soon([&] {
-            if (QMessageBox* box = OpenBox()) {
-                ++refusals;
-                Answer(box, QStringLiteral("确定"));
-            }
-            Soon(typeRight);
-        });
+        When([] { return OpenBox() != nullptr; },
+             [&] {
+                 ++refusals;
+                 Answer(OpenBox(), QStringLiteral("确定"));
+                 When([] { return !OpenBox() && Find<QLineEdit>(QStringLiteral("txtPassword")); }, typeRight);
+             });
         QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
     };
     typeRight = [&] {
@@ -290,7 +298,7 @@ TEST_F(DesktopTest, TheLoginDialogRefusesAWrongPasswordAndLetsThePersonTryAgain)
         EXPECT_EQ(password->text(), QString::fromStdString(qavtest::kDemoAdminPassword));
         QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
     };
-    Soon(typeWrong, 50);
+    When([] { return Find<QLineEdit>(QStringLiteral("txtPassword")) != nullptr; }, typeWrong);
     ASSERT_TRUE(Start());
     EXPECT_EQ(refusals, 1);
     EXPECT_NE(Title().find("[主界面]"), std::string::npos) << Title();
@@ -299,12 +307,12 @@ TEST_F(DesktopTest, TheLoginDialogRefusesAWrongPasswordAndLetsThePersonTryAgain)
 TEST_F(DesktopTest, ClosingTheMainWindowAsksAndTheAnswerComesFromTheDesktop) {
     ASSERT_TRUE(StartPassThrough());
     std::string asked;
-    Soon([&] {
-        QMessageBox* box = OpenBox();
-        ASSERT_TRUE(box);
-        asked = box->text().toStdString();
-        Answer(box, QStringLiteral("否"));
-    });
+    When([] { return OpenBox() != nullptr; },
+         [&] {
+             QMessageBox* box = OpenBox();
+             asked = box->text().toStdString();
+             Answer(box, QStringLiteral("否"));
+         });
     desktop_->MainWindow()->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 3000));
     EXPECT_NE(asked.find("是否确认退出"), std::string::npos) << asked;
@@ -319,17 +327,19 @@ TEST_F(DesktopTest, TheReportSettingsOpenModallyWithTheirGridsAndClose) {
     ASSERT_TRUE(imgSet);
     int rows = -1;
     bool modal = false;
-    Soon([&] {
-        auto* left = Find<QTableWidget>(QStringLiteral("fpLeft"));
-        ASSERT_TRUE(left);
-        rows = left->rowCount();
-        modal = left->window()->isModal();
-        QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
-        // A change would be asked about; nothing changed here.
-        Soon([] {
-            if (QMessageBox* box = OpenBox()) Answer(box, QStringLiteral("否"));
-        });
-    });
+    When([] { return Find<QTableWidget>(QStringLiteral("fpLeft")) != nullptr; },
+         [&] {
+             auto* left = Find<QTableWidget>(QStringLiteral("fpLeft"));
+             ASSERT_TRUE(left);
+             rows = left->rowCount();
+             modal = left->window()->isModal();
+             QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
+             // A change would be asked about; nothing changed here.
+             When([] { return OpenBox() || !Find<QTableWidget>(QStringLiteral("fpLeft")); },
+                  [] {
+                      if (QMessageBox* box = OpenBox()) Answer(box, QStringLiteral("否"));
+                  });
+         });
     QTest::mouseClick(imgSet, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(modal);
