@@ -62,54 +62,36 @@ fail() {
     cat "$work/err" >&2
     exit 1
 }
-# Waits (bounded: the sanitizer build under load takes its time) for a visible top-level window whose
-# title matches the pattern; prints its id.
-await_window() {
-    local id=""
+# Runs the check until it holds, for up to 90 s (the sanitizer build under load takes its time), as long as
+# the console runs.
+eventually() {
     for _ in $(seq 900); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
-        [ -n "$id" ] && { echo "$id"; return 0; }
+        "$@" && return 0
         kill -0 "$console" 2>/dev/null || return 1
         sleep 0.1
     done
     return 1
 }
-await_gone() {
-    for _ in $(seq 600); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
+# The id of a visible top-level window whose title matches the pattern.
+shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep .; }
+not_shown() { ! shown "$1" >/dev/null; }
+await_window() { eventually shown "$1"; }
+await_gone() { eventually not_shown "$1"; }
 title() { xdotool getwindowname "$main" 2>/dev/null || true; }
-await_title() {
-    for _ in $(seq 600); do
-        [ "$(title)" = "$1" ] && return 0
-        kill -0 "$console" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-# Waits for the title to leave the dashboard's.
-await_title_other() {
-    for _ in $(seq 600); do
-        t="$(title)"
-        [ -n "$t" ] && [ "$t" != "$1" ] && return 0
-        kill -0 "$console" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+title_is() { [ "$(title)" = "$1" ]; }
+title_left() { t="$(title)" && [ -n "$t" ] && [ "$t" != "$1" ]; }
+await_title() { eventually title_is "$1"; }
 # A press held long enough for Qt's popups on a server without a window manager (xdotool's click is too
 # fast: the menu opens and closes at once). Coordinates are relative to the main window.
-click_at() {
-    xdotool mousemove --sync $((ox + $1)) $((oy + $2))
+press_at() {
+    xdotool mousemove --sync "$1" "$2"
     sleep 0.2
     xdotool mousedown 1
     sleep 0.15
     xdotool mouseup 1
     sleep 0.3
 }
+click_at() { press_at $((ox + $1)) $((oy + $2)); }
 
 main="$(await_window "^$app - \[主界面\]\$")" || fail "the main window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -125,7 +107,7 @@ shot dashboard
 # The first link of the dashboard's left panel opens its function window, maximised in front: the title
 # shows its caption once, as the model composes it.
 click_at 75 125
-await_title_other "$app - [主界面]" || fail "the link opened nothing"
+eventually title_left "$app - [主界面]" || fail "the link opened nothing"
 sleep 1
 t="$(title)"
 shot function
@@ -150,11 +132,7 @@ sleep 1
 shot settings
 eval "$(xdotool getwindowgeometry --shell "$settings")"
 # Its 退出 button, at the bottom right of the window.
-xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 15))
-sleep 0.2
-xdotool mousedown 1
-sleep 0.15
-xdotool mouseup 1
+press_at $((X + WIDTH - 50)) $((Y + HEIGHT - 15))
 await_gone '^报表设置$' || fail "the report settings did not close"
 [ "$(title)" = "$app - [主界面]" ] || fail "the title after the settings is '$(title)'"
 shot settings-closed
