@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -127,6 +129,7 @@ protected:
         return found;
     }
     std::string Title() const { return desktop_->MainWindow()->windowTitle().toStdString(); }
+    void CheckActiveChildAndTitle(bool mainActive);
 
     qavtest::DemoAccountSet demo_;
     std::unique_ptr<view::Desktop> desktop_;
@@ -160,6 +163,68 @@ TEST_F(DesktopTest, DashboardLinksAreNamedAndOpenTheirFunctionByMouseAndByTheirA
     customer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Title().find("[客户]") != std::string::npos; }, 5000))
         << Title();
+}
+
+// The MDI area shows the model's active child in front and active, and the main window's title is exactly the
+// one the model composes: Qt adds nothing of its own. Also while another window of the desktop is the active
+// one (Qt then does not activate children by itself), and when the maximised child changes its caption.
+void DesktopTest::CheckActiveChildAndTitle(bool mainActive) {
+    ASSERT_TRUE(StartPassThrough());
+    MDIMain& main = *MDIMain::Current();
+    QWidget other;
+    if (!mainActive) {
+        other.resize(50, 50);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+    QMdiArea* area = desktop_->MdiArea();
+    auto subOf = [&](forms::Form& f) {
+        QWidget* w = desktop_->WidgetOf(f);
+        return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+    };
+    auto check = [&](const std::string& caption) {
+        desktop_->SyncNow();
+        QTest::qWait(10);
+        forms::Form* active = main.ActiveForm();
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->Caption(), caption);
+        QMdiSubWindow* sub = subOf(*active);
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).back(), sub) << "in front";
+        EXPECT_EQ(area->currentSubWindow(), sub);
+        if (mainActive) {
+            EXPECT_EQ(area->activeSubWindow(), sub);
+        }
+        EXPECT_EQ(Title(), "翎川QAV蓝版米德报表 - [" + caption + "]");
+    };
+    forms::Form* dashboard = main.ActiveForm();
+    ASSERT_TRUE(dashboard);
+    check("主界面");
+    QAccessibleInterface* supplier = Link(QStringLiteral("供应商"));
+    ASSERT_TRUE(supplier);
+    supplier->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.ActiveForm() != dashboard; }, 5000));
+    check("供应商");
+    main.ActiveForm()->SetCaption("供应商明细");
+    check("供应商明细");
+    dashboard->Show();
+    check("主界面");
+    if (!mainActive) {
+        // The person comes back to the main window: Qt activates the child in front, the dashboard.
+        QApplication::setActiveWindow(desktop_->MainWindow());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(desktop_->MainWindow()));
+        EXPECT_EQ(area->activeSubWindow(), subOf(*dashboard));
+        check("主界面");
+    }
+}
+
+TEST_F(DesktopTest, TheModelsActiveChildIsInFrontAndTheTitleIsTheModelsOwn) {
+    CheckActiveChildAndTitle(true);
+}
+
+TEST_F(DesktopTest, TheModelsActiveChildIsInFrontWhileAnotherWindowIsActive) {
+    CheckActiveChildAndTitle(false);
 }
 
 TEST_F(DesktopTest, TheRefreshDialogFromTheMenuFiltersTypedAndCommittedText) {

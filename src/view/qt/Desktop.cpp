@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -266,7 +267,11 @@ bool Desktop::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusIn && el && !el->IsForm() && !dynamic_cast<SurfaceWidget*>(w)) {
         auto* c = dynamic_cast<forms::Control*>(el);
-        if (c && forms::TheRuntime().Focus() != c && c->CanFocus()) {
+        // Qt moves the focus into a child window it activates by itself; in a child that is not the model's
+        // active one that focus would activate it in the model too.
+        forms::Form* owner = c ? c->ParentForm() : nullptr;
+        const bool elsewhere = owner && owner->MDIChild() && mainForm_ && mainForm_->ActiveForm() != owner;
+        if (c && !elsewhere && forms::TheRuntime().Focus() != c && c->CanFocus()) {
             // Qt may give the focus to a control the model does not let have it (hidden in the model, in a
             // form not shown yet): then the model's focus stays where it is.
             Guard([&] {
@@ -407,6 +412,8 @@ void Desktop::SyncNow() {
     ++generation_;
     for (forms::Form* f : std::vector<forms::Form*>(forms::Forms()))
         if (f->IsLoaded() && f->hWnd()) SyncForm(*f);
+    // Once every child has its window: the model's active child in front, and the model's title.
+    if (mainForm_ && main_) SyncActiveChild(*mainForm_);
     std::vector<const forms::Element*> stale;
     for (auto& [el, entry] : entries_)
         if (entry.seen != generation_) stale.push_back(el);
@@ -445,7 +452,13 @@ void Desktop::SyncForm(forms::Form& f) {
             mdiArea_ = area;
             main_ = w;
             connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-                forms::Element* el = sub ? ElementOf(sub) : nullptr;
+                // Only the person's click on a child that now shows in front is their choice. QMdiArea also
+                // activates children on its own (when the main window gains the X focus, or when a focus
+                // moves into an older child): the model's choice stands then, and the next sync restores it.
+                if (!sub || !(QApplication::mouseButtons() & Qt::LeftButton)) return ScheduleSync();
+                QWidget* hit = mdiArea_->viewport()->childAt(mdiArea_->viewport()->mapFromGlobal(QCursor::pos()));
+                if (!hit || (hit != sub && !sub->isAncestorOf(hit))) return ScheduleSync();
+                forms::Element* el = ElementOf(sub);
                 auto* child = el ? static_cast<forms::Form*>(el) : nullptr;
                 if (!child || !mainForm_ || mainForm_->ActiveForm() == child) return;
                 PostTo(*child, [](forms::Element& e) { static_cast<forms::Form&>(e).Show(); });
@@ -468,11 +481,22 @@ void Desktop::SyncForm(forms::Form& f) {
             elementOf_[e->sub.data()] = &f;
         }
         QMdiSubWindow* sub = e->sub;
-        sub->setWindowTitle(Q(f.Caption()));
+        // Qt writes a maximised child's title into the main window's title on its own ("<title> - [<child>]",
+        // and again on every change of either). The model composes that title itself, so a child shown
+        // maximised carries no Qt title; its caption stays its accessible name.
+        const bool maximised = f.Visible() && f.WindowState() == forms::vbMaximized;
+        if (maximised && !sub->windowTitle().isEmpty()) sub->setWindowTitle(QString());
+        sub->setAccessibleName(Q(f.Caption()));
         if (f.Icon()) sub->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(f.Icon().Image()))));
         e->widget->setMinimumSize(0, 0);
         if (f.Visible()) {
-            if (f.WindowState() == forms::vbMaximized && !sub->isMaximized()) {
+            // QMdiArea keeps one child maximised, the active one, and restores the others (where the model
+            // has all its maximised children so): only the model's active child is maximised here, or the two
+            // would take the front from each other at every sync.
+            const bool active = mainForm_ && mainForm_->ActiveForm() == &f;
+            if (f.WindowState() == forms::vbMaximized && !active) {
+                if (!sub->isVisible()) sub->show();
+            } else if (f.WindowState() == forms::vbMaximized && !sub->isMaximized()) {
                 sub->showMaximized();
             } else if (f.WindowState() == forms::vbNormal) {
                 if (sub->isMaximized() || sub->isMinimized()) sub->showNormal();
@@ -484,6 +508,7 @@ void Desktop::SyncForm(forms::Form& f) {
         } else {
             sub->hide();
         }
+        if (!maximised) sub->setWindowTitle(Q(f.Caption()));
         SyncChildren(f, e->content);
         return;
     }
@@ -513,7 +538,6 @@ void Desktop::SyncForm(forms::Form& f) {
 
 void Desktop::SyncMain(forms::MDIForm& m) {
     QMainWindow* w = main_;
-    w->setWindowTitle(Q(m.WindowTitleNow()));
     if (m.Icon()) w->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(m.Icon().Image()))));
     // The docked controls become the window's menu bar, toolbars and status bar.
     std::function<void(forms::Element&)> find = [&](forms::Element& el) {
@@ -526,14 +550,24 @@ void Desktop::SyncMain(forms::MDIForm& m) {
     find(m);
     if (m.Visible() && !w->isVisible()) w->show();
     if (!m.Visible() && w->isVisible()) w->hide();
-    // The active child as the model has it (the user's activation came back as the form's Show).
+}
+
+void Desktop::SyncActiveChild(forms::MDIForm& m) {
+    // The active child as the model has it (the user's activation came back as the form's Show). QMdiArea
+    // may refuse an activation (while the main window is not the active window it leaves the children as
+    // they are), and a focus change inside an older child activates that one again: the model's active
+    // child is put in front whatever Qt decided.
     if (forms::Form* active = m.ActiveForm()) {
         auto it = entries_.find(active);
-        if (it != entries_.end() && it->second.sub && mdiArea_->activeSubWindow() != it->second.sub) {
+        QMdiSubWindow* sub = it != entries_.end() ? it->second.sub.data() : nullptr;
+        if (sub && sub->isVisible()) {
             QSignalBlocker block(mdiArea_);
-            mdiArea_->setActiveSubWindow(it->second.sub);
+            if (mdiArea_->currentSubWindow() != sub) mdiArea_->setActiveSubWindow(sub);
+            const QList<QMdiSubWindow*> stack = mdiArea_->subWindowList(QMdiArea::StackingOrder);
+            if (!stack.isEmpty() && stack.back() != sub) sub->raise();
         }
     }
+    main_->setWindowTitle(Q(m.WindowTitleNow()));
 }
 
 void Desktop::SyncChildren(forms::Element& container, QWidget* parent) {

@@ -102,6 +102,7 @@ private:
 
     void SyncForm(forms::Form& f);
     void SyncMain(forms::MDIForm& m);
+    void SyncActiveChild(forms::MDIForm& m);
     void SyncChildren(forms::Element& container, QWidget* parent);
     void SyncControl(forms::Control& c, QWidget* parent);
     Entry* Ensure(forms::Element& el, Entry::Kind kind, const std::function<QWidget*()>& make);
