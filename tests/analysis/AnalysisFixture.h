@@ -13,8 +13,10 @@
 #include "analysis/AnalysisPanel.h"
 #include "forms/Form.h"
 #include "runtime/Conversion.h"
+#include "startup/MMTS.h"
 #include "startup/StartupFixture.h"
 #include "suite/common/Common.h"
+#include "suite/common/ObjectFactory.h"
 #include "support/ErrorOf.h"
 #include "support/FakeComponent.h"
 
@@ -41,6 +43,14 @@ struct FakeHost : analysis::AnalysisHost {
     // Stands for the dashboard's own reference: its use count tells how many handlers keep it.
     std::shared_ptr<int> keeper = std::make_shared<int>(0);
     std::shared_ptr<void> KeepAlive() override { return keeper; }
+};
+
+// The dashboard's own way to a recordset: the report data component on the logged-in account set.
+struct SuiteHost : FakeHost {
+    ado::RecordsetPtr GetRsBySQL(std::string_view sql) override {
+        com::Object report = common::ObjectFactory::Instance()->CreateByProgID("QAVMReport.ClsReport");
+        return ado::AsRecordset(report.call("GetRsBySQL", MMTS::GetPropsString(), std::string(sql)));
+    }
 };
 
 // The dashboard as far as the panel sees it: the background pane with the board and the analysis panel.

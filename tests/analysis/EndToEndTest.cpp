@@ -20,14 +20,6 @@ namespace {
 
 using analysis::AnalysisPanel;
 
-// The dashboard's own way to a recordset: the report data component on the logged-in account set.
-struct SuiteHost : FakeHost {
-    ado::RecordsetPtr GetRsBySQL(std::string_view sql) override {
-        com::Object report = common::ObjectFactory::Instance()->CreateByProgID("QAVMReport.ClsReport");
-        return ado::AsRecordset(report.call("GetRsBySQL", MMTS::GetPropsString(), std::string(sql)));
-    }
-};
-
 class OnDemoSet : public startuptest::StartupTest {
 protected:
     static void SetUpTestSuite() { demo_ = new qavtest::DemoAccountSet(); }

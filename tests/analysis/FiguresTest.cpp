@@ -14,13 +14,6 @@ namespace {
 
 using analysis::AnalysisPanel;
 
-struct SuiteHost : FakeHost {
-    ado::RecordsetPtr GetRsBySQL(std::string_view sql) override {
-        com::Object report = common::ObjectFactory::Instance()->CreateByProgID("QAVMReport.ClsReport");
-        return ado::AsRecordset(report.call("GetRsBySQL", MMTS::GetPropsString(), std::string(sql)));
-    }
-};
-
 class Figures : public startuptest::StartupTest {
 protected:
     static void SetUpTestSuite() { demo_ = new qavtest::DemoAccountSet(1500); }
