@@ -14,8 +14,10 @@ done
 work="$(mktemp -d)"
 console=""
 xvfb=""
+busd=""
 cleanup() {
     if [ -n "$console" ] && kill -0 "$console" 2>/dev/null; then kill "$console" 2>/dev/null || true; fi
+    if [ -n "$busd" ]; then kill "$busd" 2>/dev/null || true; fi
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -37,6 +39,13 @@ unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# A private session bus: the console serves it from the desktop's loop, and a second start reaches it there.
+dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$work/bus" >/dev/null 2>&1 &
+busd=$!
+for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.1; done
+[ -s "$work/bus" ] || { echo "smoke: the session bus did not start" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus")"
 
 # libdbus (which Qt's X platform uses for the desktop's accessibility bus) keeps a buffer for the life of the
 # process; sanitizer builds report it at exit. Only that library is let off.
@@ -137,6 +146,15 @@ await_gone '^报表设置$' || fail "the report settings did not close"
 [ "$(title)" = "$app - [主界面]" ] || fail "the title after the settings is '$(title)'"
 shot settings-closed
 
+# A second start asks the running console, over the bus, to bring its window to the front, and ends at once
+# (well before the bus's own time-out of calls).
+second_start=$(date +%s)
+if timeout 60 "$bin/qav-console" "$params" >"$work/second.out" 2>"$work/second.err"; then
+    fail "a second console started"
+fi
+[ $(($(date +%s) - second_start)) -lt 20 ] || fail "the second start waited for the running console"
+kill -0 "$console" 2>/dev/null || fail "the running console went when a second one started"
+shot activated
 # 系统(&S) -> 退出系统 (its fifth item), then the exit question, confirmed with 是(&Y).
 click_at 44 9
 shot system-menu
