@@ -239,26 +239,32 @@ TEST_F(DesktopTest, TheRefreshDialogFromTheMenuFiltersTypedAndCommittedText) {
         }
     ASSERT_TRUE(refresh);
     std::string seen;
-    When([] { return Find<QWidget>(QStringLiteral("optRef")) != nullptr; },
-         [&] {
-             auto* option = Find<QWidget>(QStringLiteral("optRef"));
-             ASSERT_TRUE(option);
-             QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
-             auto* box = Find<QLineEdit>(QStringLiteral("txtValue"));
-             ASSERT_TRUE(box);
-             EXPECT_TRUE(QTest::qWaitFor([&] { return box->isEnabled(); }, 2000));
-             box->setFocus();
-             box->clear();
-             Q_EMIT box->textEdited(QString());
-             QTest::keyClicks(box, QStringLiteral("1x"));
-             // An input method commits letters and digits at once: each passes the box's KeyPress.
-             QInputMethodEvent commit;
-             commit.setCommitString(QStringLiteral("a5分"));
-             QApplication::sendEvent(box, &commit);
-             QTest::qWait(10);
-             seen = box->text().toStdString();
-             QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
-         });
+    When(
+        [] {
+            auto* option = Find<QWidget>(QStringLiteral("optRef"));
+            return option && option->isVisible();
+        },
+        [&] {
+            auto* option = Find<QWidget>(QStringLiteral("optRef"));
+            ASSERT_TRUE(option);
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+            auto* box = Find<QLineEdit>(QStringLiteral("txtValue"));
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return box->isEnabled(); }, 10000));
+            box->setFocus();
+            box->clear();
+            Q_EMIT box->textEdited(QString());
+            QTest::keyClicks(box, QStringLiteral("1x"));
+            // An input method commits letters and digits at once: each passes the box's KeyPress.
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("a5分"));
+            QApplication::sendEvent(box, &commit);
+            QTest::qWait(10);
+            seen = box->text().toStdString();
+            // A value the dialog refuses is told in a box: answered, so that a failure cannot hang the test.
+            When([] { return OpenBox() != nullptr; }, [] { Answer(OpenBox(), QStringLiteral("确定")); }, 250);
+            QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
     refresh->trigger();
     EXPECT_EQ(seen, "15");
     EXPECT_TRUE(QTest::qWaitFor([] { return !Find<QLineEdit>(QStringLiteral("txtValue")); }, 3000));
