@@ -6,6 +6,8 @@ bin="$1"
 demo="$2"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
+# Never the session bus of whoever runs the tests: a bus that is not there.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-session-bus"
 export QAV_HOME="$home"
 "$demo" --documents 300 --quiet
 out="$("$bin/qav-console" --headless "$("$bin/qav-ulm-params" --number 001)" 2>"$home/boxes")"

@@ -7,6 +7,8 @@ demo="$2"
 holder="$3"
 home="$(mktemp -d)"
 trap 'exec 3>&- 2>/dev/null || true; rm -rf "$home"' EXIT
+# Never the session bus of whoever runs the tests: a bus that is not there.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-session-bus"
 export QAV_HOME="$home"
 "$demo" --documents 300 --quiet
 params="$("$bin/qav-ulm-params" --number 001)"

@@ -7,6 +7,8 @@ demo="$2"
 rounds="${3:-3}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Never the session bus of whoever runs the tests: a bus that is not there.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 mkdir -p "$work/a" "$work/b/data"
 QAV_HOME="$work/a" "$demo" --documents 300 --quiet
 # The second home lists the same set in its catalogue (the catalogue names the set's file).
