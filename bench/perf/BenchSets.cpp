@@ -6,12 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 
+#include "runtime/Clock.h"
+#include "runtime/Format.h"
 #include "suite/catalog/Catalogue.h"
 #include "suite/rptcore/AccountSummaries.h"
 #include "tools/DemoData.h"
@@ -71,12 +72,7 @@ const std::vector<BenchSet>& Sets() {
 }
 
 std::string Today() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
+    return vb::Format(vb::Today(), "yyyy-mm-dd");
 }
 
 std::string Run(const std::vector<std::string>& argv, const std::filesystem::path& home) {
