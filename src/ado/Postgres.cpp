@@ -43,8 +43,9 @@ std::string Trimmed(std::string s) {
 }
 
 // The field type of a column read from a table; expression columns are typed by their first value, as on
-// the file (adEmpty), except dates and binary data, which keep their kind.
+// the file (adEmpty), except binary data. A date expression comes as the file's date text, as it does there.
 DataTypeEnum TypeOfColumn(Oid type, bool fromTable) {
+    if (!fromTable && type != kBytea) return adEmpty;
     switch (type) {
         case kDate:
             return adDBDate;
@@ -83,10 +84,20 @@ DataTypeEnum TypeOfColumn(Oid type, bool fromTable) {
 
 // One value as the server sent it (text format), in the storage classes the typing knows. A whole numeric
 // value of an expression is stored as a whole number, as the file keeps whole quantities.
-StoredValue Stored(Oid type, const char* text, int length, std::string& buffer) {
+StoredValue Stored(Oid type, bool fromTable, const char* text, int length, std::string& buffer) {
     StoredValue v;
     const std::string_view s(text, static_cast<size_t>(length));
     switch (type) {
+        case kDate:
+        case kTimestamp:
+            if (!fromTable)
+                if (auto d = ParseSqlDate(s)) {
+                    buffer = FormatSqlDate(*d);
+                    v.cls = StoredValue::Class::Text;
+                    v.bytes = buffer;
+                    return v;
+                }
+            break;
         case kBool:
             v.cls = StoredValue::Class::Integer;
             v.integer = s == "t" ? 1 : 0;
@@ -140,10 +151,12 @@ RecordsetPtr ReadAll(const PGresult* r, std::string_view source) {
     std::vector<Column> columns(static_cast<size_t>(n));
     std::vector<DataTypeEnum> declared(columns.size());
     std::vector<Oid> types(columns.size());
+    std::vector<bool> fromTable(columns.size());
     for (int i = 0; i < n; ++i) {
         columns[i].name = PQfname(r, i);
         types[i] = PQftype(r, i);
-        columns[i].type = declared[i] = TypeOfColumn(types[i], PQftable(r, i) != InvalidOid);
+        fromTable[i] = PQftable(r, i) != InvalidOid;
+        columns[i].type = declared[i] = TypeOfColumn(types[i], fromTable[i]);
     }
     std::vector<Row> rows;
     const int count = PQntuples(r);
@@ -156,7 +169,8 @@ RecordsetPtr ReadAll(const PGresult* r, std::string_view source) {
                 row[i] = vb::Null;
                 continue;
             }
-            const StoredValue v = Stored(types[i], PQgetvalue(r, k, i), PQgetlength(r, k, i), buffer);
+            const StoredValue v =
+                Stored(types[i], fromTable[i], PQgetvalue(r, k, i), PQgetlength(r, k, i), buffer);
             row[i] = TypedValue(declared[i], v);
             // An expression column takes the type of its first value.
             if (columns[i].type == adEmpty) columns[i].type = TypeOfStorage(v.cls);

@@ -21,6 +21,26 @@ CREATE OR REPLACE FUNCTION pg_temp.tsql_isdate(v timestamp) RETURNS integer LANG
 CREATE OR REPLACE FUNCTION pg_temp.tsql_isdate(v double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS
   $f$ SELECT 0 $f$;
 
+-- A value the server takes as a date: a date text, or a number of days since 1900-01-01.
+CREATE OR REPLACE FUNCTION pg_temp.tsql_datetime(v text) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  IF v IS NULL THEN RETURN NULL; END IF;
+  IF pg_temp.tsql_isdate(v) = 0 THEN
+    RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.';
+  END IF;
+  RETURN v::timestamp;
+END $f$;
+CREATE OR REPLACE FUNCTION pg_temp.tsql_datetime(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS
+  $f$ SELECT v $f$;
+CREATE OR REPLACE FUNCTION pg_temp.tsql_datetime(v double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE AS
+  $f$ SELECT timestamp '1900-01-01' + v * interval '1 day' $f$;
+CREATE OR REPLACE FUNCTION pg_temp.tsql_date(v text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS
+  $f$ SELECT date_trunc('day', pg_temp.tsql_datetime(v)) $f$;
+CREATE OR REPLACE FUNCTION pg_temp.tsql_date(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS
+  $f$ SELECT date_trunc('day', v) $f$;
+CREATE OR REPLACE FUNCTION pg_temp.tsql_date(v double precision) RETURNS timestamp LANGUAGE sql IMMUTABLE AS
+  $f$ SELECT date_trunc('day', pg_temp.tsql_datetime(v)) $f$;
+
 CREATE OR REPLACE FUNCTION pg_temp.tsql_dateadd(p text, n double precision, d timestamp) RETURNS timestamp
 LANGUAGE plpgsql IMMUTABLE AS $f$
 DECLARE

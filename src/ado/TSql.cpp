@@ -380,6 +380,8 @@ TypeClass ClassOfType(const Tokens& t, size_t from, size_t to, std::optional<std
     return TypeClass::Other;
 }
 
+size_t OperandEnd(const Tokens& t, size_t i);
+
 // The PostgreSQL type for a T-SQL type name (folded) with the "(...)" written after it (or empty); nullopt
 // for a name that is no T-SQL type. Money keeps four decimals as on the server; bit stays a number, as the
 // texts compare it with 0 and 1.
@@ -448,6 +450,20 @@ public:
                     typeAt_ = out.size();
                     out.push_back(Raw(*type));
                     i = last;
+                    continue;
+                }
+            }
+            if (IsPunct(tok, "/") && pg_) {
+                // As on the file: real division, and no value (rather than a failed batch) for a zero
+                // divisor.
+                const size_t divisor = NextSig(t, i + 1);
+                const size_t end = OperandEnd(t, divisor);
+                if (end != std::string::npos && end <= to) {
+                    out.push_back(Raw(" * 1.0 / NULLIF("));
+                    const Tokens operand = Rewrite(t, divisor, end);
+                    out.insert(out.end(), operand.begin(), operand.end());
+                    out.push_back(Raw(", 0)"));
+                    i = end - 1;
                     continue;
                 }
             }
@@ -608,10 +624,10 @@ private:
         if (pg_) {
             switch (type) {
                 case TypeClass::Date:
-                    wrap("CAST((", ") AS timestamp(3))");
+                    wrap("pg_temp.tsql_datetime(", ")");
                     break;
                 case TypeClass::DateOnly:
-                    wrap("CAST((", ") AS date)");
+                    wrap("pg_temp.tsql_date(", ")");
                     break;
                 case TypeClass::Whole:  // the server cuts the fraction off, as trunc does
                     wrap("CAST(trunc(CAST((", ") AS numeric)) AS integer)");
