@@ -12,7 +12,7 @@ namespace {
 
 using vb::Variant;
 
-class ConsoleSql : public adotest::ConsoleDatabases {
+class ConsoleSql : public adotest::ConsoleDatabasesOnEngines {
 protected:
     // The report catalogue: id, name, type, visible, English name.
     void Catalogue(int id, const std::string& name, int type, const std::string& visible,

@@ -9,7 +9,7 @@
 namespace ado {
 namespace {
 
-class InventoryBatch : public adotest::ConsoleDatabases {
+class InventoryBatch : public adotest::ConsoleDatabasesOnEngines {
 protected:
     void SetUp() override {
         ConsoleDatabases::SetUp();
