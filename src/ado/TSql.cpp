@@ -621,50 +621,28 @@ private:
             out.insert(out.end(), expr.begin(), expr.end());
             out.push_back(Raw(std::move(after)));
         };
-        if (pg_) {
-            switch (type) {
-                case TypeClass::Date:
-                    wrap("pg_temp.tsql_datetime(", ")");
-                    break;
-                case TypeClass::DateOnly:
-                    wrap("pg_temp.tsql_date(", ")");
-                    break;
-                case TypeClass::Whole:  // the server cuts the fraction off, as trunc does
-                    wrap("CAST(trunc(CAST((", ") AS numeric)) AS integer)");
-                    break;
-                case TypeClass::Decimal:
-                    wrap("CAST((", ") AS double precision)");
-                    break;
-                case TypeClass::Text: {
-                    const std::string text = style.empty() ? "CAST((" : "pg_temp.tsql_datetext((";
-                    const std::string tail = style.empty() ? ") AS text)" : ")," + style + ")";
-                    if (length)
-                        wrap("substr(" + text, tail + ",1," + *length + ")");
-                    else
-                        wrap(text, tail);
-                    break;
-                }
-                case TypeClass::Other:
-                    break;
-            }
-            return out;
-        }
+        // The same functions on both engines, made in the session's temporary schema on PostgreSQL.
+        const std::string fn = pg_ ? "pg_temp." : "";
         switch (type) {
             case TypeClass::Date:
-                wrap("tsql_datetime(", ")");
+                wrap(fn + "tsql_datetime(", ")");
                 break;
             case TypeClass::DateOnly:
-                wrap("tsql_date(", ")");
+                wrap(fn + "tsql_date(", ")");
                 break;
-            case TypeClass::Whole:
-                wrap("CAST((", ") AS INTEGER)");
+            case TypeClass::Whole:  // the server cuts the fraction off, as trunc does
+                if (pg_)
+                    wrap("CAST(trunc(CAST((", ") AS numeric)) AS integer)");
+                else
+                    wrap("CAST((", ") AS INTEGER)");
                 break;
             case TypeClass::Decimal:
-                wrap("CAST((", ") AS REAL)");
+                wrap("CAST((", pg_ ? ") AS double precision)" : ") AS REAL)");
                 break;
             case TypeClass::Text: {
-                const std::string text = style.empty() ? "CAST((" : "tsql_datetext((";
-                const std::string tail = style.empty() ? ") AS TEXT)" : ")," + style + ")";
+                const std::string text = style.empty() ? "CAST((" : fn + "tsql_datetext((";
+                const std::string tail =
+                    style.empty() ? (pg_ ? ") AS text)" : ") AS TEXT)") : ")," + style + ")";
                 if (length)
                     wrap("substr(" + text, tail + ",1," + *length + ")");
                 else
