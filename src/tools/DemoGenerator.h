@@ -276,7 +276,7 @@ private:
     std::vector<std::vector<Qty>> avail_;             // [sku][stock]
     std::vector<Qty> onHand_, demand_, onOrder_;      // [sku], ordinary warehouses only
 
-    std::vector<OpenOrder> open_[2];
+    std::deque<OpenOrder> open_[2];  // oldest first; most are executed near the front
     HeldOrders held_[2];
     Pending pending_[2];
     Balances owed_[2];

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <stdexcept>
-#include <utility>
 
 namespace demodata {
 namespace {
@@ -192,10 +191,18 @@ void RowBatch::CheckLast() const {
                                " values for " + std::to_string(def.columns.size()) + " columns");
 }
 
+void RowBatch::Clear() {
+    tables_.clear();
+    starts_.clear();
+    cells_.clear();
+    text_.clear();
+}
+
 void RowWriter::Flush() {
     if (batch_.Empty()) return;
     batch_.CheckLast();
-    sink_.Write(std::exchange(batch_, RowBatch{}));
+    sink_.Write(batch_);
+    batch_.Clear();
 }
 
 }  // namespace demodata

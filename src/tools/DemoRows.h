@@ -115,6 +115,8 @@ public:
     void Append(const RowBatch& other);
     // Throws std::logic_error when the last row lacks values or has too many.
     void CheckLast() const;
+    // Empties the batch and keeps its memory for the next rows.
+    void Clear();
 
     std::size_t Rows() const { return tables_.size(); }
     std::size_t CellCount() const { return cells_.size(); }
@@ -144,7 +146,8 @@ private:
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    virtual void Write(RowBatch&& rows) = 0;
+    // Stores the rows, or takes them to store later; either way `rows` is left empty, ready for more.
+    virtual void Write(RowBatch& rows) = 0;
     virtual void Finish() = 0;
 };
 

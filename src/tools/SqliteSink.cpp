@@ -18,10 +18,12 @@ void SqliteSink::Finalizer::operator()(sqlite3_stmt* stmt) const {
 
 SqliteSink::SqliteSink(const std::filesystem::path& file)
     : db_(Database::Open(file, Database::Mode::Create)), inserts_(kTableCount) {
-    // A new file that is renamed into place only when complete needs neither a journal nor syncing.
+    // A new file that is renamed into place only when complete needs neither a journal nor syncing. The rows
+    // are appended, so a small page cache loses nothing while they load, and the index sorts and summaries
+    // run faster in small sorted runs than in one large one.
     db_.Exec(
         "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-        "PRAGMA cache_size=-131072; PRAGMA temp_store=MEMORY;");
+        "PRAGMA cache_size=-16384; PRAGMA temp_store=MEMORY;");
     tx_.emplace(db_);
     // The secondary indexes come after the bulk load: one sort each instead of a b-tree insert per row.
     std::string tables;
@@ -62,7 +64,7 @@ void SqliteSink::Fail(Table table) const {
 }
 
 // The text stays in the batch until the row is stepped, so SQLite need not copy it.
-void SqliteSink::Write(RowBatch&& rows) {
+void SqliteSink::Write(RowBatch& rows) {
     using Kind = RowBatch::Cell::Kind;
     for (std::size_t row = 0; row < rows.Rows(); ++row) {
         const Table table = rows.TableOf(row);
@@ -93,6 +95,7 @@ void SqliteSink::Write(RowBatch&& rows) {
         sqlite3_reset(stmt);
         if (rc != SQLITE_DONE) Fail(table);
     }
+    rows.Clear();
 }
 
 void SqliteSink::Finish() {

@@ -24,7 +24,7 @@ public:
     SqliteSink(const SqliteSink&) = delete;
     SqliteSink& operator=(const SqliteSink&) = delete;
 
-    void Write(RowBatch&& rows) override;
+    void Write(RowBatch& rows) override;
     void Finish() override;
 
 private:

@@ -22,15 +22,21 @@ void ThreadedSink::Stop() {
 }
 
 void ThreadedSink::RethrowLocked() {
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    if (error_) std::rethrow_exception(error_);
 }
 
-void ThreadedSink::Write(RowBatch&& rows) {
+void ThreadedSink::Write(RowBatch& rows) {
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return waiting_.size() < depth_ || error_ || stopping_; });
         RethrowLocked();
         waiting_.push_back(std::move(rows));
+        if (spare_.empty()) {
+            rows = RowBatch{};
+        } else {
+            rows = std::move(spare_.back());
+            spare_.pop_back();
+        }
     }
     changed_.notify_all();
 }
@@ -57,12 +63,14 @@ void ThreadedSink::Work() {
         changed_.notify_all();
         std::exception_ptr error;
         try {
-            inner_.Write(std::move(rows));
+            inner_.Write(rows);
+            rows.Clear();
         } catch (...) {
             error = std::current_exception();
         }
         lock.lock();
         busy_ = false;
+        spare_.push_back(std::move(rows));
         if (error) {
             error_ = error;
             waiting_.clear();

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tools/DemoRows.h"
 
@@ -23,7 +24,7 @@ public:
     ThreadedSink(const ThreadedSink&) = delete;
     ThreadedSink& operator=(const ThreadedSink&) = delete;
 
-    void Write(RowBatch&& rows) override;
+    void Write(RowBatch& rows) override;
     void Finish() override;
 
 private:
@@ -36,7 +37,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<RowBatch> waiting_;
-    bool busy_ = false;  // the writer holds a batch
+    std::vector<RowBatch> spare_;  // written batches, kept for their memory
+    bool busy_ = false;            // the writer holds a batch
     bool stopping_ = false;
     std::exception_ptr error_;
     std::thread writer_;
