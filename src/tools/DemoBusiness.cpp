@@ -221,24 +221,10 @@ bool Generator::Invoice(Side side, Day day) {
     Money totalFor = 0, total = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto& line = waiting[i];
-        const auto& m = MaterialOf(line.sku);
-        auto a = Price(line.qty, line.priceFor, line.taxRate, rate);
         auto entry = out_.Row(side == kSales ? Table::SalesInvoiceEntry : Table::PurchaseInvoiceEntry);
-        entry.Put(id)
-            .Put(static_cast<int>(i) + 1)
-            .Put(m.id)
-            .Put(skus_[line.sku].aux)
-            .Put(m.def->unit)
-            .Put(static_cast<double>(line.qty))
-            .Put(Yuan(line.priceFor))
-            .Put(Yuan(a.amountFor))
-            .Put(line.taxRate)
-            .Put(Yuan(a.taxFor))
-            .Put(Yuan(a.allFor))
-            .Put(Yuan(a.amount))
-            .Put(Yuan(a.allAmount))
-            .Put(line.bill)
-            .Put(line.entry);
+        entry.Put(id).Put(static_cast<int>(i) + 1);
+        auto a = PutPricedLine(entry, line.sku, line.qty, line.priceFor, line.taxRate, rate);
+        entry.Put(Yuan(a.allAmount)).Put(line.bill).Put(line.entry);
         if (side == kSales) entry.Put(Yuan(line.cost));
         totalFor += a.allFor;
         total += a.allAmount;

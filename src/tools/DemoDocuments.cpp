@@ -69,28 +69,33 @@ void Generator::WriteOrder(Side side, OpenOrder& order, Day day, int extra) {
     int n = 0;
     for (auto& line : order.lines) {
         line.entry = ++n;
-        const auto& m = MaterialOf(line.sku);
-        auto a = Price(line.qty, line.priceFor, line.taxRate, rate);
-        rows.Add(side == kSales ? Table::SalesOrderEntry : Table::PurchaseOrderEntry)
-            .Put(order.id)
-            .Put(line.entry)
-            .Put(m.id)
-            .Put(skus_[line.sku].aux)
-            .Put(m.def->unit)
-            .Put(static_cast<double>(line.qty))
-            .Put(Yuan(line.priceFor))
-            .Put(Yuan(a.amountFor))
-            .Put(line.taxRate)
-            .Put(Yuan(a.taxFor))
-            .Put(Yuan(a.allFor))
-            .Put(Yuan(a.amount))
-            .Put(DateText(day + rng_.Int(2, 12)))
-            .Put(0);
+        auto entry = rows.Add(side == kSales ? Table::SalesOrderEntry : Table::PurchaseOrderEntry);
+        entry.Put(order.id).Put(line.entry);
+        PutPricedLine(entry, line.sku, line.qty, line.priceFor, line.taxRate, rate);
+        entry.Put(DateText(day + rng_.Int(2, 12))).Put(0);
         (side == kSales ? demand_ : onOrder_)[line.sku] += line.qty;
     }
     held_[side].Hold(order.id, std::move(rows));
     Count(static_cast<long>(order.lines.size()));
     open_[side].push_back(std::move(order));
+}
+
+// The material, quantity, price and amounts of an order or invoice line, in the columns both kinds share.
+LineAmounts Generator::PutPricedLine(RowBatch::Builder& row, int sku, Qty qty, Money priceFor, int taxRate,
+                                     double rate) {
+    const auto& m = MaterialOf(sku);
+    auto a = Price(qty, priceFor, taxRate, rate);
+    row.Put(m.id)
+        .Put(skus_[sku].aux)
+        .Put(m.def->unit)
+        .Put(static_cast<double>(qty))
+        .Put(Yuan(priceFor))
+        .Put(Yuan(a.amountFor))
+        .Put(taxRate)
+        .Put(Yuan(a.taxFor))
+        .Put(Yuan(a.allFor))
+        .Put(Yuan(a.amount));
+    return a;
 }
 
 void Generator::CommitOrderLine(Side side, const OpenOrder& order, const OrderLine& line) {

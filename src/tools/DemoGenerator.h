@@ -238,6 +238,8 @@ private:
     void Contact(Side side, int type, int partner, Day day, int bill, const std::string& billNo,
                  Money amountFor, Money amount, Money settleFor, Money settle);
     void PutCheck(RowBatch::Builder& row, Day day, int checker);
+    LineAmounts PutPricedLine(RowBatch::Builder& row, int sku, Qty qty, Money priceFor, int taxRate,
+                              double rate);
 
     // Stock (DemoStock.cpp)
     int Receive(int sku, int stock, int place, Day day, int billId, Qty qty, Money value);
