@@ -17,7 +17,10 @@ void SqliteSink::Finalizer::operator()(sqlite3_stmt* stmt) const {
 }
 
 SqliteSink::SqliteSink(const std::filesystem::path& file)
-    : db_(Database::Open(file, Database::Mode::Create)), inserts_(kTableCount) {
+    : db_(Database::Open(file, Database::Mode::Create)),
+      single_(kTableCount),
+      multiple_(kTableCount),
+      tableRows_(kTableCount) {
     // A new file that is renamed into place only when complete needs neither a journal nor syncing. The rows
     // are appended, so a small page cache loses nothing while they load, and the index sorts and summaries
     // run faster in small sorted runs than in one large one.
@@ -38,17 +41,19 @@ SqliteSink::SqliteSink(const std::filesystem::path& file)
 
 SqliteSink::~SqliteSink() = default;
 
-sqlite3_stmt* SqliteSink::InsertInto(Table table) {
-    auto& insert = inserts_[static_cast<std::size_t>(table)];
+sqlite3_stmt* SqliteSink::InsertInto(Table table, std::size_t rows) {
+    auto& insert = (rows == 1 ? single_ : multiple_)[static_cast<std::size_t>(table)];
     if (!insert) {
         const TableDef& def = Describe(table);
         std::string sql = std::string("INSERT INTO ") + def.name + " (";
         std::string values;
         for (std::size_t i = 0; i < def.columns.size(); ++i) {
             sql += (i ? ", " : "") + std::string(def.columns[i]);
-            values += i ? ", ?" : "?";
+            values += i ? ", ?" : "(?";
         }
-        sql += ") VALUES (" + values + ")";
+        values += ")";
+        sql += ") VALUES " + values;
+        for (std::size_t r = 1; r < rows; ++r) sql += ", " + values;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v3(db_.handle(), sql.c_str(), static_cast<int>(sql.size()),
                                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
@@ -63,14 +68,28 @@ void SqliteSink::Fail(Table table) const {
                              sqlite3_errmsg(db_.handle()));
 }
 
-// The text stays in the batch until the row is stepped, so SQLite need not copy it.
+// Each table's rows keep their order (and so their rowids); the order between tables does not matter.
 void SqliteSink::Write(RowBatch& rows) {
+    for (std::size_t row = 0; row < rows.Rows(); ++row)
+        tableRows_[static_cast<std::size_t>(rows.TableOf(row))].push_back(static_cast<std::uint32_t>(row));
+    for (std::size_t t = 0; t < kTableCount; ++t) {
+        auto& list = tableRows_[t];
+        std::size_t done = 0;
+        for (; done + kRowsPerInsert <= list.size(); done += kRowsPerInsert)
+            Insert(static_cast<Table>(t), rows, list.data() + done, kRowsPerInsert);
+        for (; done < list.size(); ++done) Insert(static_cast<Table>(t), rows, list.data() + done, 1);
+        list.clear();
+    }
+    rows.Clear();
+}
+
+// The text stays in the batch until the statement is stepped, so SQLite need not copy it.
+void SqliteSink::Insert(Table table, const RowBatch& batch, const std::uint32_t* rows, std::size_t count) {
     using Kind = RowBatch::Cell::Kind;
-    for (std::size_t row = 0; row < rows.Rows(); ++row) {
-        const Table table = rows.TableOf(row);
-        sqlite3_stmt* stmt = InsertInto(table);
-        int index = 0, rc = SQLITE_OK;
-        for (const auto& cell : rows.CellsOf(row)) {
+    sqlite3_stmt* stmt = InsertInto(table, count);
+    int index = 0, rc = SQLITE_OK;
+    for (std::size_t r = 0; r < count; ++r) {
+        for (const auto& cell : batch.CellsOf(rows[r])) {
             ++index;
             switch (cell.kind) {
                 case Kind::Null:
@@ -83,7 +102,7 @@ void SqliteSink::Write(RowBatch& rows) {
                     rc = sqlite3_bind_double(stmt, index, cell.r);
                     break;
                 case Kind::Text: {
-                    const std::string_view text = rows.Text(cell);
+                    const std::string_view text = batch.Text(cell);
                     rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
                                            SQLITE_STATIC);
                     break;
@@ -91,15 +110,15 @@ void SqliteSink::Write(RowBatch& rows) {
             }
             if (rc != SQLITE_OK) Fail(table);
         }
-        rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE) Fail(table);
     }
-    rows.Clear();
+    rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) Fail(table);
 }
 
 void SqliteSink::Finish() {
-    inserts_.clear();
+    single_.clear();
+    multiple_.clear();
     db_.Exec(indexes_);
     // The summaries and their triggers come after the bulk load: filled once, not row by row.
     db_.Exec(suite::rpt::AccountSummariesSql());

@@ -2,6 +2,7 @@
 // indexes, summaries and statistics built once the rows are in.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,15 +32,20 @@ private:
     struct Finalizer {
         void operator()(sqlite3_stmt* stmt) const;
     };
-    using Insert = std::unique_ptr<sqlite3_stmt, Finalizer>;
+    using Prepared = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
-    sqlite3_stmt* InsertInto(Table table);
+    // Rows of one table go in kRowsPerInsert at a time, with one statement: the statement's set-up (cursors
+    // on the table and its keys) then counts once for them all.
+    static constexpr std::size_t kRowsPerInsert = 32;
+    sqlite3_stmt* InsertInto(Table table, std::size_t rows);
+    void Insert(Table table, const RowBatch& batch, const std::uint32_t* rows, std::size_t count);
     [[noreturn]] void Fail(Table table) const;
 
     catalog::db::Database db_;
     std::optional<catalog::db::Transaction> tx_;
     std::string indexes_;
-    std::vector<Insert> inserts_;  // by table, prepared on first use
+    std::vector<Prepared> single_, multiple_;            // by table, prepared on first use
+    std::vector<std::vector<std::uint32_t>> tableRows_;  // by table: the rows of the batch being written
 };
 
 }  // namespace demodata
