@@ -106,10 +106,9 @@ bool Generator::PurchaseOrder(Day day) {
 
 bool Generator::PurchaseReceipt(Day day) {
     auto& orders = open_[kPurchase];
-    auto found =
-        std::find_if(orders.begin(), orders.end(), [&](const OpenOrder& o) { return o.ready <= day; });
+    auto found = orders.FirstReady(day);
     if (found == orders.end()) return false;
-    auto& order = *found;
+    auto& order = found->second;
     const auto& supplier = suppliers_[order.partner];
     double rate = Rate(supplier.currency);
     int bill = StockBill(kTranPurchaseReceipt, "WGRK", day, supplier.id, 0, supplier.dept, supplier.emp, "");
@@ -141,7 +140,7 @@ bool Generator::PurchaseReceipt(Day day) {
     if (std::all_of(order.lines.begin(), order.lines.end(),
                     [](const OrderLine& l) { return l.Remaining() == 0; })) {
         CloseOrder(kPurchase, order.id);
-        orders.erase(found);
+        orders.Erase(found);
     }
     return true;
 }
@@ -155,13 +154,15 @@ bool Generator::Shipment(Day day) {
                    return l.Remaining() > 0 && BestStock(l.sku) > 0;
                });
     };
-    std::size_t pick = orders.size();
-    for (std::size_t i = 0; i < std::min<std::size_t>(40, orders.size()) && pick == orders.size(); ++i)
-        if (shippable(orders[i])) pick = i;
-    if (pick == orders.size() && !orders.empty() && shippable(orders.back())) pick = orders.size() - 1;
-    if (pick == orders.size()) return false;
+    auto pick = orders.end();
+    auto at = orders.begin();
+    for (int i = 0; i < 40 && at != orders.end() && pick == orders.end(); ++i, ++at)
+        if (shippable(at->second)) pick = at;
+    if (pick == orders.end() && !orders.empty() && shippable(std::prev(orders.end())->second))
+        pick = std::prev(orders.end());
+    if (pick == orders.end()) return false;
 
-    auto& order = orders[pick];
+    auto& order = pick->second;
     const auto& customer = customers_[order.partner];
     double rate = Rate(customer.currency);
     int bill = StockBill(kTranShipment, "XSCK", day, 0, customer.id, customer.dept, customer.emp, "");
@@ -187,7 +188,7 @@ bool Generator::Shipment(Day day) {
     if (std::all_of(order.lines.begin(), order.lines.end(),
                     [](const OrderLine& l) { return l.Remaining() == 0; })) {
         CloseOrder(kSales, order.id);
-        orders.erase(orders.begin() + static_cast<std::ptrdiff_t>(pick));
+        orders.Erase(pick);
     }
     return true;
 }

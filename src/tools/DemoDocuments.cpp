@@ -34,6 +34,34 @@ void HeldOrders::Release(RowWriter& out) {
     held_.clear();
 }
 
+void OpenOrders::Add(OpenOrder order) {
+    waiting_.emplace(order.ready, order.id);
+    orders_.emplace(order.id, std::move(order));
+}
+
+OpenOrders::Map::iterator OpenOrders::Erase(Map::iterator at) {
+    ready_.erase(at->first);
+    return orders_.erase(at);
+}
+
+void OpenOrders::Advance(Day day) {
+    while (!waiting_.empty() && waiting_.top().first <= day) {
+        const int id = waiting_.top().second;
+        waiting_.pop();
+        if (orders_.count(id)) ready_.insert(id);
+    }
+}
+
+OpenOrders::Map::iterator OpenOrders::FirstReady(Day day) {
+    Advance(day);
+    return ready_.empty() ? orders_.end() : orders_.find(*ready_.begin());
+}
+
+std::size_t OpenOrders::ReadyCount(Day day) {
+    Advance(day);
+    return ready_.size();
+}
+
 // Documents older than a few days are checked; recent and future ones are often still waiting.
 void Generator::PutCheck(RowBatch::Builder& row, Day day, int checker) {
     bool checked = day <= today_ - 3 || (day <= today_ && rng_.Chance(0.5)) || rng_.Chance(0.15);
@@ -77,7 +105,7 @@ void Generator::WriteOrder(Side side, OpenOrder& order, Day day, int extra) {
     }
     held_[side].Hold(order.id, std::move(rows));
     Count(static_cast<long>(order.lines.size()));
-    open_[side].push_back(std::move(order));
+    open_[side].Add(std::move(order));
 }
 
 // The material, quantity, price and amounts of an order or invoice line, in the columns both kinds share.

@@ -6,6 +6,8 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <queue>
+#include <set>
 #include <span>
 #include <string>
 #include <tuple>
@@ -91,6 +93,27 @@ struct OpenOrder {
     Day ready = 0;  // the first day goods can move against it
     int partner = 0;
     std::vector<OrderLine> lines;
+};
+
+// The open orders of one side in the order they were placed, with those ready for goods to move (ready on or
+// before the day asked about) kept apart, so that neither the oldest ready one nor their number needs a
+// search. Days asked about never go back.
+class OpenOrders {
+public:
+    using Map = std::map<int, OpenOrder>;  // by id
+    void Add(OpenOrder order);
+    Map::iterator Erase(Map::iterator at);
+    Map::iterator FirstReady(Day day);
+    std::size_t ReadyCount(Day day);
+    Map::iterator begin() { return orders_.begin(); }
+    Map::iterator end() { return orders_.end(); }
+    bool empty() const { return orders_.empty(); }
+
+private:
+    void Advance(Day day);
+    Map orders_;
+    std::set<int> ready_;
+    std::priority_queue<std::pair<Day, int>, std::vector<std::pair<Day, int>>, std::greater<>> waiting_;
 };
 
 // A received or shipped line waiting for its invoice.
@@ -209,7 +232,7 @@ private:
     void CloseStaleOrders(Day day);
     Kind Draw();
     Kind DrawOrder();
-    Kind Steer(Kind kind, Day day) const;
+    Kind Steer(Kind kind, Day day);
     bool Make(Kind kind, Day day);
     bool Try(Kind kind, Day day);
     void WriteOpeningCash();
@@ -278,7 +301,7 @@ private:
     std::vector<std::vector<Qty>> avail_;             // [sku][stock]
     std::vector<Qty> onHand_, demand_, onOrder_;      // [sku], ordinary warehouses only
 
-    std::deque<OpenOrder> open_[2];  // oldest first; most are executed near the front
+    OpenOrders open_[2];
     HeldOrders held_[2];
     Pending pending_[2];
     Balances owed_[2];

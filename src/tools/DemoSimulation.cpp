@@ -118,17 +118,17 @@ void Generator::CloseStaleOrders(Day day) {
     for (Side side : {kPurchase, kSales}) {
         auto& orders = open_[side];
         int partial = side == kSales ? 60 : 45, untouched = side == kSales ? 90 : 75;
-        for (std::size_t i = 0; i < orders.size() && orders[i].date < day - partial;) {
-            auto& o = orders[i];
+        for (auto at = orders.begin(); at != orders.end() && at->second.date < day - partial;) {
+            auto& o = at->second;
             bool started =
                 std::any_of(o.lines.begin(), o.lines.end(), [](const OrderLine& l) { return l.done > 0; });
             if (!started && o.date >= day - untouched) {
-                ++i;
+                ++at;
                 continue;
             }
             for (const auto& l : o.lines) (side == kSales ? demand_ : onOrder_)[l.sku] -= l.Remaining();
             const int id = o.id;
-            orders.erase(orders.begin() + static_cast<std::ptrdiff_t>(i));
+            at = orders.Erase(at);
             CloseOrder(side, id);
         }
     }
@@ -162,15 +162,9 @@ bool Generator::Try(Kind kind, Day day) {
 
 // A new order gives way to executing the waiting ones when enough are ready, which keeps the backlog to
 // the orders placed in the last few days whatever the mix and the fallbacks do.
-Kind Generator::Steer(Kind kind, Day day) const {
-    auto ready = [&](Side side, std::size_t enough) {
-        std::size_t n = 0;
-        for (const auto& o : open_[side])
-            if (o.ready <= day && ++n >= enough) return true;
-        return false;
-    };
-    if (kind == Kind::PurchaseOrder && ready(kPurchase, 3)) return Kind::PurchaseReceipt;
-    if (kind == Kind::SalesOrder && ready(kSales, 4)) return Kind::Shipment;
+Kind Generator::Steer(Kind kind, Day day) {
+    if (kind == Kind::PurchaseOrder && open_[kPurchase].ReadyCount(day) >= 3) return Kind::PurchaseReceipt;
+    if (kind == Kind::SalesOrder && open_[kSales].ReadyCount(day) >= 4) return Kind::Shipment;
     return kind;
 }
 
