@@ -137,11 +137,7 @@ bool Generator::PurchaseReceipt(Day day) {
                                 {bill, entry, line.sku, qty, value, line.priceFor, line.taxRate});
     }
     Count(entry);
-    if (std::all_of(order.lines.begin(), order.lines.end(),
-                    [](const OrderLine& l) { return l.Remaining() == 0; })) {
-        CloseOrder(kPurchase, order.id);
-        orders.Erase(found);
-    }
+    CloseIfDone(kPurchase, found);
     return true;
 }
 
@@ -185,11 +181,7 @@ bool Generator::Shipment(Day day) {
         CommitOrderLine(kSales, order, line);
     }
     Count(entry);
-    if (std::all_of(order.lines.begin(), order.lines.end(),
-                    [](const OrderLine& l) { return l.Remaining() == 0; })) {
-        CloseOrder(kSales, order.id);
-        orders.Erase(pick);
-    }
+    CloseIfDone(kSales, pick);
     return true;
 }
 

@@ -134,6 +134,15 @@ void Generator::CloseOrder(Side side, int id) {
     held_[side].Close(id, out_);
 }
 
+// An order whose every line is executed closes.
+void Generator::CloseIfDone(Side side, OpenOrders::Map::iterator at) {
+    const auto& lines = at->second.lines;
+    if (std::all_of(lines.begin(), lines.end(), [](const OrderLine& l) { return l.Remaining() == 0; })) {
+        CloseOrder(side, at->first);
+        open_[side].Erase(at);
+    }
+}
+
 int Generator::StockBill(int tranType, const char* prefix, Day day, int supplier, int customer, int dept,
                          int emp, const char* note) {
     int id = ++nextStockBill_;

@@ -251,6 +251,7 @@ private:
     void WriteOrder(Side side, OpenOrder& order, Day day, int extra);
     void CommitOrderLine(Side side, const OpenOrder& order, const OrderLine& line);
     void CloseOrder(Side side, int id);
+    void CloseIfDone(Side side, OpenOrders::Map::iterator at);
     int StockBill(int tranType, const char* prefix, Day day, int supplier, int customer, int dept, int emp,
                   const char* note);
     struct EntryRef {
