@@ -1,6 +1,9 @@
 // Opening of shared database handles, prepared statements and the provider's process-wide state.
 #include "ado/Sqlite.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <system_error>
 
 #include "runtime/Error.h"
@@ -26,19 +29,19 @@ struct CloseOnFailure {
 }  // namespace
 
 Database::~Database() {
+    statements_.Clear();
     sqlite3_close_v2(db_);
 }
 
 namespace {
 
-void Bind(const Statement& st, const std::vector<vb::Variant>& parameters, size_t& next) {
-    const int count = sqlite3_bind_parameter_count(st.get());
+void Bind(sqlite3_stmt* s, const std::vector<vb::Variant>& parameters, size_t& next) {
+    const int count = sqlite3_bind_parameter_count(s);
     for (int i = 1; i <= count; ++i, ++next) {
         if (next >= parameters.size())
             RaiseAdo(AdoErr::ArgumentsWrong, kConnectionSource,
                      "No value given for one or more required parameters.");
         const vb::Variant& v = parameters[next];
-        sqlite3_stmt* s = st.get();
         switch (v.kind()) {
             case vb::Variant::Kind::Empty:
             case vb::Variant::Kind::Null:
@@ -100,8 +103,16 @@ StoredValue Stored(sqlite3_stmt* s, int i) {
     return v;
 }
 
-RecordsetPtr ReadAll(Statement& st, std::string_view source) {
-    sqlite3_stmt* s = st.get();
+// One step: true while it yields a row; raises the database's message on failure.
+bool Step(sqlite3* db, sqlite3_stmt* s) {
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    RaiseSqlite(db);
+}
+
+// The rows of a statement whose first step is taken (`row`: it yielded one).
+RecordsetPtr ReadAll(sqlite3* db, sqlite3_stmt* s, bool row, std::string_view source) {
     const int n = sqlite3_column_count(s);
     std::vector<Column> columns(static_cast<size_t>(n));
     std::vector<DataTypeEnum> declared(columns.size());
@@ -111,16 +122,16 @@ RecordsetPtr ReadAll(Statement& st, std::string_view source) {
         columns[i].type = declared[i] = TypeOfDeclared(decl ? decl : "");
     }
     std::vector<Row> rows;
-    while (st.Step()) {
-        Row row(columns.size());
+    for (; row; row = Step(db, s)) {
+        Row values(columns.size());
         for (int i = 0; i < n; ++i) {
             const StoredValue v = Stored(s, i);
-            row[i] = TypedValue(declared[i], v);
+            values[i] = TypedValue(declared[i], v);
             // An expression column takes the type of its first value.
             if (columns[i].type == adEmpty && v.cls != StoredValue::Class::Null)
                 columns[i].type = TypeOfStorage(v.cls);
         }
-        rows.push_back(std::move(row));
+        rows.push_back(std::move(values));
     }
     return Recordset::FromRows(std::move(columns), std::move(rows), std::string(source));
 }
@@ -148,20 +159,26 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
             std::string_view rest = sql;
             while (!rest.empty()) {
                 const size_t left = rest.size();
-                Statement st(db_, rest, &rest);
+                int rc = SQLITE_OK;
+                // Every row is read before the lease goes back, so a statement is never lent out twice.
+                auto st = statements_.Acquire(db_, rest, rc);
+                if (rc != SQLITE_OK) RaiseSqlite(db_);
+                rest.remove_prefix(std::min(st.used(), rest.size()));
                 // A text the engine stops reading without a statement or a step forward would repeat for
                 // ever.
                 if (!st && rest.size() >= left)
                     RaiseAdo(AdoErr::ProviderFailure, kConnectionSource,
                              "The command text cannot be read past: " + std::string(rest.substr(0, 40)));
                 if (!st) continue;
-                Bind(st, parameters, nextParameter);
+                Bind(st.get(), parameters, nextParameter);
                 const int before = sqlite3_total_changes(db_);
+                // The columns are known after the first step: a kept statement made again for a changed
+                // table (a temporary table dropped and made anew) only takes the table's new columns there.
+                bool row = Step(db_, st.get());
                 if (!result && sqlite3_column_count(st.get()) > 0) {
-                    result = ReadAll(st, source);
+                    result = ReadAll(db_, st.get(), row, source);
                 } else {
-                    while (st.Step()) {
-                    }
+                    while (row) row = Step(db_, st.get());
                 }
                 changed += sqlite3_total_changes(db_) - before;
             }
@@ -213,11 +230,28 @@ void Database::Abandon() noexcept {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
+std::string Handles::CanonicalOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        RaiseOpen("The database file cannot be found", file);
+    const auto device = static_cast<uint64_t>(st.st_dev);
+    const auto inode = static_cast<uint64_t>(st.st_ino);
+    // The same path naming the same file as before: a file renamed, replaced or reached through a changed
+    // folder is another file there and is looked up afresh.
+    if (auto it = resolved_.find(file.native());
+        it != resolved_.end() && it->second.device == device && it->second.inode == inode)
+        return it->second.canonical;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) RaiseOpen("The database file cannot be found", file);
-    const std::string key = std::filesystem::canonical(file, ec).string();
+    std::string canonical = std::filesystem::canonical(file, ec).string();
     if (ec) RaiseOpen("The database file cannot be found", file);
+    // A few answers are enough: the console opens a handful of files.
+    if (resolved_.size() >= 64) resolved_.clear();
+    resolved_[file.native()] = Resolved{device, inode, canonical};
+    return canonical;
+}
+
+std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
+    const std::string key = CanonicalOf(file);
     Prune();
     if (auto it = open_.find(key); it != open_.end())
         if (auto shared = it->second.lock()) return shared;
@@ -259,24 +293,6 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
 
 void Handles::Prune() {
     std::erase_if(open_, [](const auto& entry) { return entry.second.expired(); });
-}
-
-Statement::Statement(sqlite3* db, std::string_view sql, std::string_view* rest) : db_(db) {
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) != SQLITE_OK)
-        RaiseSqlite(db);
-    if (rest) *rest = sql.substr(static_cast<size_t>(tail - sql.data()));
-}
-
-Statement::~Statement() {
-    sqlite3_finalize(stmt_);
-}
-
-bool Statement::Step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    RaiseSqlite(db_);
 }
 
 void Exec(sqlite3* db, const char* sql) {

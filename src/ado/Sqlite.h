@@ -12,6 +12,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Session.h"
+#include "ado/StatementCache.h"
 
 namespace ado::detail {
 
@@ -42,6 +43,8 @@ private:
 
     sqlite3* db_;
     std::string path_;
+    // The same texts come again and again; preparing one costs more than running it on a small set.
+    StatementCache statements_;
 };
 
 // Process-wide table of the handles in use, by the file's canonical path. It only observes: each handle is
@@ -58,27 +61,17 @@ public:
     int busyTimeoutMs = kDefaultBusyTimeoutMs;
 
 private:
+    // The canonical path of a path as given, with the identity of the file it named then: finding it costs
+    // a look at every folder on the way, and the console opens the same few files again and again.
+    struct Resolved {
+        uint64_t device;
+        uint64_t inode;
+        std::string canonical;
+    };
+    std::string CanonicalOf(const std::filesystem::path& file);
+
     std::map<std::string, std::weak_ptr<Database>> open_;
-};
-
-// A prepared statement, finalized when it goes.
-class Statement {
-public:
-    // Prepares the first statement of `sql`; `rest` receives the text after it. An empty statement (blanks
-    // or comments only) gives an empty Statement.
-    Statement(sqlite3* db, std::string_view sql, std::string_view* rest);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    explicit operator bool() const noexcept { return stmt_ != nullptr; }
-    sqlite3_stmt* get() const noexcept { return stmt_; }
-    // One step: true while it yields a row; raises the database's message on failure.
-    bool Step();
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::map<std::string, Resolved> resolved_;
 };
 
 // Runs a statement without results (transaction control), raising the database's message on failure.

@@ -195,6 +195,53 @@ TEST_F(ConnectionTest, ParametersBindValuesOutsideTheText) {
     EXPECT_EQ(ErrorOf([&] { cn->Execute("select ? + ?", {1}); }).Number(), AdoErr::ArgumentsWrong);
 }
 
+// The same path may name another file later (a folder link moved to another year's files): each open
+// reaches the file the path names now, and connections to the same file share one handle.
+TEST_F(ConnectionTest, APathOpensTheFileItNamesNow) {
+    const auto folder = [&](const char* name, const char* value) {
+        std::filesystem::create_directories(home.path() / name);
+        adotest::MakeDatabase(home.path() / name / "AIS_DEMO.db",
+                              std::string("CREATE TABLE t_Year (FName text); INSERT INTO t_Year VALUES ('") +
+                                  value + "');");
+    };
+    folder("y2025", "2025");
+    folder("y2026", "2026");
+    const auto link = home.path() / "current";
+    const auto yearOf = [&](Connection& cn) { return cn.Execute("select FName from t_Year")->Fields()[0].Value(); };
+    std::filesystem::create_directory_symlink(home.path() / "y2025", link);
+    Connection first;
+    first.Open(adotest::AccountConnection(link / "AIS_DEMO.db"));
+    EXPECT_EQ(yearOf(first), Variant("2025"));
+    first.Close();
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(home.path() / "y2026", link);
+    Connection second, third;
+    second.Open(adotest::AccountConnection(link / "AIS_DEMO.db"));
+    EXPECT_EQ(yearOf(second), Variant("2026"));
+    third.Open(adotest::AccountConnection(home.path() / "y2026" / "AIS_DEMO.db"));
+    second.Execute("create temp table DATA (FName text)");
+    EXPECT_EQ(third.Execute("select count(*) from temp.DATA")->Fields()[0].Value(), Variant(0));
+}
+
+// The statements of a text are kept for its next run: that run must see the tables as they are then.
+TEST_F(ConnectionTest, ATextRunAgainSeesTheTablesAsTheyAreNow) {
+    auto cn = Open();
+    const std::string read = "select * from temp.DATA where FName <> ?";
+    cn->Execute("create temp table DATA (FName text); insert into DATA values ('a')");
+    EXPECT_EQ(cn->Execute(read, {"x"})->Fields().Count(), 1);
+    cn->Execute("drop table temp.DATA; create temp table DATA (FName text, FQty int); insert into DATA values "
+                "('b', 2), ('c', 3)");
+    auto rs = cn->Execute(read, {"c"});
+    EXPECT_EQ(rs->Fields().Count(), 2);
+    EXPECT_EQ(Column(*rs, "FName"), (std::vector<std::string>{"b"}));
+    // The value of the last run is not left bound to the next.
+    EXPECT_EQ(ErrorOf([&] { cn->Execute(read); }).Number(), AdoErr::ArgumentsWrong);
+    cn->Execute("drop table temp.DATA");
+    EXPECT_NE(ErrorOf([&] { cn->Execute(read, {"x"}); }).Description().find("no such table"), std::string::npos);
+    cn->Execute("create temp table DATA (FName text); insert into DATA values ('d')");
+    EXPECT_EQ(Column(*cn->Execute(read, {"x"}), "FName"), (std::vector<std::string>{"d"}));
+}
+
 TEST_F(ConnectionTest, ConnectionsToOneFileShareTemporaryTables) {
     auto console = Open();
     {
