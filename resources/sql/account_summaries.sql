@@ -335,3 +335,50 @@ CREATE TRIGGER tr_ICSale_ProfitUpdate AFTER UPDATE OF FInterID, FDate, FCancella
     FROM ICSaleEntry e, (SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 7 UNION ALL SELECT 8) g WHERE e.FInterID = NEW.FInterID AND NEW.FCancellation = 0 GROUP BY 2, 4
     ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty, FIncome = FIncome + excluded.FIncome, FCost = FCost + excluded.FCost;
 END;
+
+------------------------------------------------------------------------------------------------------------
+-- Stock per material and warehouse: the balances of ICInventory and POInventory with their batches, places
+-- and properties summed, what the overstock and shortage reports compare with the limits. A set whose other
+-- summaries were made before this one gets this block alone, from its first line on.
+------------------------------------------------------------------------------------------------------------
+
+CREATE TABLE t_StockSum (
+    FItemID  int            NOT NULL,
+    FStockID int            NOT NULL,
+    FQty     decimal(28,10) NOT NULL DEFAULT 0,
+    PRIMARY KEY (FItemID, FStockID)
+);
+
+INSERT INTO t_StockSum
+SELECT FItemID, FStockID, SUM(FQty)
+FROM (SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT FItemID, FStockID, FQty FROM POInventory)
+GROUP BY 1, 2;
+
+CREATE TRIGGER tr_ICInventory_StockInsert AFTER INSERT ON ICInventory BEGIN
+    INSERT INTO t_StockSum VALUES (NEW.FItemID, NEW.FStockID, NEW.FQty)
+    ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty;
+END;
+CREATE TRIGGER tr_ICInventory_StockDelete AFTER DELETE ON ICInventory BEGIN
+    INSERT INTO t_StockSum VALUES (OLD.FItemID, OLD.FStockID, -OLD.FQty)
+    ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty;
+END;
+CREATE TRIGGER tr_ICInventory_StockUpdate AFTER UPDATE OF FItemID, FStockID, FQty ON ICInventory BEGIN
+    INSERT INTO t_StockSum VALUES (OLD.FItemID, OLD.FStockID, -OLD.FQty)
+    ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty;
+    INSERT INTO t_StockSum VALUES (NEW.FItemID, NEW.FStockID, NEW.FQty)
+    ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty;
+END;
+CREATE TRIGGER tr_POInventory_StockInsert AFTER INSERT ON POInventory BEGIN
+    INSERT INTO t_StockSum VALUES (NEW.FItemID, NEW.FStockID, NEW.FQty)
+    ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty;
+END;
+CREATE TRIGGER tr_POInventory_StockDelete AFTER DELETE ON POInventory BEGIN
+    INSERT INTO t_StockSum VALUES (OLD.FItemID, OLD.FStockID, -OLD.FQty)
+    ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty;
+END;
+CREATE TRIGGER tr_POInventory_StockUpdate AFTER UPDATE OF FItemID, FStockID, FQty ON POInventory BEGIN
+    INSERT INTO t_StockSum VALUES (OLD.FItemID, OLD.FStockID, -OLD.FQty)
+    ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty;
+    INSERT INTO t_StockSum VALUES (NEW.FItemID, NEW.FStockID, NEW.FQty)
+    ON CONFLICT DO UPDATE SET FQty = FQty + excluded.FQty;
+END;

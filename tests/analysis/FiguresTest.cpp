@@ -124,6 +124,18 @@ TEST_F(Figures, SummariesShowWhatTheDocumentsShow) {
                    "FID IN (SELECT FID FROM t_RP_Contact WHERE FType = 2 ORDER BY FID LIMIT 3)");
     Main().Execute("DELETE FROM t_RP_Contact WHERE FID IN (SELECT FID FROM t_RP_Contact WHERE FRP = 0 ORDER BY "
                    "FID DESC LIMIT 4)");
+    // Stock balances: materials pushed over their upper limit, one emptied below its lower, rows moved
+    // between warehouses and materials, and balances of the second table.
+    Main().Execute("UPDATE ICInventory SET FQty = FQty + 5000 WHERE rowid IN (SELECT rowid FROM ICInventory "
+                   "ORDER BY rowid LIMIT 3)");
+    Main().Execute("UPDATE ICInventory SET FStockID = (SELECT MAX(FItemID) FROM t_Stock), FItemID = (SELECT "
+                   "MAX(FItemID) FROM t_ICItem) WHERE rowid IN (SELECT rowid FROM ICInventory ORDER BY rowid DESC "
+                   "LIMIT 2)");
+    Main().Execute("DELETE FROM ICInventory WHERE FItemID = (SELECT FItemID FROM t_ICItem WHERE FLowLimit > 0 "
+                   "ORDER BY FItemID LIMIT 1)");
+    Main().Execute("INSERT INTO POInventory (FItemID, FStockID, FQty) SELECT FItemID, (SELECT MIN(FItemID) FROM "
+                   "t_Stock), 7000 FROM t_ICItem ORDER BY FItemID DESC LIMIT 2");
+    Main().Execute("DELETE FROM POInventory WHERE rowid = (SELECT MIN(rowid) FROM POInventory)");
     Compare("after documents changed");
 }
 

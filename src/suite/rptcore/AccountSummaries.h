@@ -10,6 +10,10 @@ namespace suite::rpt {
 // triggers and then the indexes of AccountIndexesSql(). For a set whose documents are loaded; run once.
 std::string_view AccountSummariesSql();
 
+// The stock per material and warehouse alone (its table, filled, and its triggers): for a set whose other
+// summaries were made before it.
+std::string_view AccountStockSummarySql();
+
 // The indexes alone (each made only when missing): for a set whose summaries were made before them.
 std::string_view AccountIndexesSql();
 

@@ -60,20 +60,27 @@ bool HasSummaries(ado::Connection& db) {
     if (id && Known().contains(*id)) return true;
     try {
         auto rs = db.Execute(
-            "SELECT COUNT(*) AS n, COUNT(CASE WHEN type = 'index' THEN 1 END) AS i FROM sqlite_master "
-            "WHERE (type = 'table' AND name IN ('t_OrderExecSum', 't_RP_Balance', 't_RP_BalanceKey', "
-            "'t_SaleProfitSum')) OR (type = 'index' AND name = 'ix_ICInventory_Held')");
+            "SELECT COUNT(CASE WHEN type = 'table' AND name <> 't_StockSum' THEN 1 END) AS n, "
+            "COUNT(CASE WHEN name = 't_StockSum' THEN 1 END) AS s, COUNT(CASE WHEN type = 'index' THEN 1 END) AS i "
+            "FROM sqlite_master WHERE (type = 'table' AND name IN ('t_OrderExecSum', 't_RP_Balance', "
+            "'t_RP_BalanceKey', 't_SaleProfitSum', 't_StockSum')) OR (type = 'index' AND name = "
+            "'ix_ICInventory_Held')");
+        const int32_t tables = vb::CLng(rs->Fields()["n"].Value());
+        const int32_t stock = vb::CLng(rs->Fields()["s"].Value());
         const int32_t indexes = vb::CLng(rs->Fields()["i"].Value());
-        const int32_t tables = vb::CLng(rs->Fields()["n"].Value()) - indexes;
-        if (tables == 0) {
+        if (tables == 0 && stock == 0) {
             RunAtomically(db, AccountSummariesSql());
         } else if (tables != 4) {
             return false;  // someone else's half: leave it alone
-        } else if (indexes == 0) {
+        } else {
+            // Summaries made before the stock summary: it is made now, or the reports total the documents.
+            if (stock == 0) RunAtomically(db, AccountStockSummarySql());
             // Summaries made before the indexes: the figures are right without them, only slower.
-            try {
-                RunAtomically(db, AccountIndexesSql());
-            } catch (const vb::Error&) {
+            if (indexes == 0) {
+                try {
+                    RunAtomically(db, AccountIndexesSql());
+                } catch (const vb::Error&) {
+                }
             }
         }
         if (id) Known().insert(*id);

@@ -1,6 +1,8 @@
 // The stock reports, set-based on the stock balances and the stock bills.
 #include "suite/stockrpt/StockReports.h"
 
+#include "suite/rptcore/Summaries.h"
+
 namespace suite::stockrpt {
 namespace {
 
@@ -36,15 +38,19 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
     item.Add(over ? "i.FHighLimit > 0 AND COALESCE(s.q, 0) > i.FHighLimit"
                   : "COALESCE(s.q, 0) < i.FLowLimit");
 
+    // The stock per material and warehouse, from its summary where the set keeps one.
+    const std::string balances = rpt::HasSummaries(db)
+                                     ? "t_StockSum"
+                                     : "(SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT "
+                                       "FItemID, FStockID, FQty FROM POInventory)";
     const std::string detail =
         "SELECT 0 AS FSumSort, i.FNumber AS FNumber, i.FName AS FName, i.FModel AS fmodel, COALESCE(u.FName, "
         "'') AS "
         "FBUUnitName, COALESCE(s.q, 0) AS FBUQty, i.FHighLimit AS FHighLimit, i.FLowLimit AS FLowLimit, "
         "i.FSecInv AS FSecInv, COALESCE(s.q, 0) - " +
         std::string(over ? "i.FHighLimit" : "i.FLowLimit") +
-        " AS FBUUnitDiff FROM t_ICItem i LEFT JOIN (SELECT b.FItemID, SUM(b.FQty) AS q FROM (SELECT FItemID, "
-        "FStockID, FQty FROM ICInventory UNION ALL SELECT FItemID, FStockID, FQty FROM POInventory) b "
-        "LEFT JOIN t_Stock st ON st.FItemID = b.FStockID WHERE 1 = 1" +
+        " AS FBUUnitDiff FROM t_ICItem i LEFT JOIN (SELECT b.FItemID, SUM(b.FQty) AS q FROM " + balances +
+        " b LEFT JOIN t_Stock st ON st.FItemID = b.FStockID WHERE 1 = 1" +
         where.And() +
         " GROUP BY b.FItemID) s ON s.FItemID = i.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
         "i.FUnitID "

@@ -105,19 +105,36 @@ TEST_F(StockReports, DailyMovementsOfToday) {
 namespace suite::stockrpt {
 namespace {
 
-// A set whose summaries were made before the stock index gets the index at its next report; the figures
-// come out the same either way.
-TEST_F(StockReports, ASetWithOlderSummariesGetsTheStockIndex) {
+// A set whose summaries were made before the stock index and the stock summary gets them at its next report,
+// and the stock summary follows the balances from then on.
+TEST_F(StockReports, ASetWithOlderSummariesGetsTheStockIndexAndSummary) {
     qavtest::TempHome home;
     const auto copy = home.path() / "older.db";
     std::filesystem::copy_file(console->DataSource(), copy);
     auto older = common::OpenConnection("Data Source=" + copy.string());
     older->Execute("DROP INDEX ix_ICInventory_Held");
-    const char* held = "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_ICInventory_Held'";
-    ASSERT_EQ(vb::CLng(older->Execute(held)->Fields()[0].Value()), 0);
+    for (const char* table : {"ICInventory", "POInventory"})
+        for (const char* change : {"Insert", "Delete", "Update"})
+            older->Execute(std::string("DROP TRIGGER tr_") + table + "_Stock" + change);
+    older->Execute("DROP TABLE t_StockSum");
+    const char* made = "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('ix_ICInventory_Held', 't_StockSum')";
+    ASSERT_EQ(vb::CLng(older->Execute(made)->Fields()[0].Value()), 0);
     EXPECT_TRUE(rpt::HasSummaries(*older));
-    EXPECT_EQ(vb::CLng(older->Execute(held)->Fields()[0].Value()), 1);
+    EXPECT_EQ(vb::CLng(older->Execute(made)->Fields()[0].Value()), 2);
     EXPECT_TRUE(rpt::HasSummaries(*older));
+    older->Execute("UPDATE ICInventory SET FQty = FQty + 3 WHERE rowid IN (SELECT rowid FROM ICInventory LIMIT 4)");
+    older->Execute("INSERT INTO POInventory (FItemID, FStockID, FQty) SELECT FItemID, FStockID, 2 FROM "
+                   "ICInventory LIMIT 1");
+    const char* stock[] = {"SELECT FItemID, FStockID, SUM(FQty) FROM (SELECT FItemID, FStockID, FQty FROM "
+                           "ICInventory UNION ALL SELECT FItemID, FStockID, FQty FROM POInventory) GROUP BY 1, 2 "
+                           "HAVING SUM(FQty) <> 0 ORDER BY 1, 2",
+                           "SELECT FItemID, FStockID, FQty FROM t_StockSum WHERE FQty <> 0 ORDER BY 1, 2"};
+    auto documents = older->Execute(stock[0]), summary = older->Execute(stock[1]);
+    ASSERT_GT(documents->RecordCount(), 0);
+    ASSERT_EQ(summary->RecordCount(), documents->RecordCount());
+    for (; !documents->Eof(); documents->MoveNext(), summary->MoveNext())
+        for (int32_t f = 0; f < 3; ++f)
+            EXPECT_EQ(vb::CDbl(summary->Fields()[f].Value()), vb::CDbl(documents->Fields()[f].Value())) << f;
 }
 
 }  // namespace
