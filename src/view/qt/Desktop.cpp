@@ -103,8 +103,12 @@ Desktop* Desktop::Current() {
 int Desktop::Run() {
     SyncNow();
     Pump();
-    if (!ended_ && !forms::Forms().empty()) QApplication::exec();
+    if (!ended_ && !Finished()) QApplication::exec();
     return 0;
+}
+
+bool Desktop::Finished() const {
+    return forms::Forms().empty() && !(keepRunning_ && keepRunning_());
 }
 
 void Desktop::End() {
@@ -151,7 +155,7 @@ void Desktop::Pump() {
         return;
     }
     Guard([] { forms::DoEvents(); });
-    if (!ended_ && forms::Forms().empty()) End();
+    if (!ended_ && Finished()) End();
     ScheduleSync();
     ArmTimer();
 }
