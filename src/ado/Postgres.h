@@ -32,6 +32,16 @@ struct ServerAddress {
     std::string Key() const;
 };
 
+struct ServerConnectionCloser {
+    void operator()(PGconn* conn) const noexcept { PQfinish(conn); }
+};
+using ServerConnection = std::unique_ptr<PGconn, ServerConnectionCloser>;
+
+// A libpq connection to the address's database, with the session settings every server session has (ISO
+// dates, UTF-8, quiet notices) and the citext extension in place; raises a clear error otherwise. For the
+// sessions below and for tools that load a set in bulk.
+ServerConnection ConnectServer(const ServerAddress& address);
+
 class ServerSession final : public Session {
 public:
     explicit ServerSession(const ServerAddress& address);  // connects and prepares the session; raises
