@@ -210,6 +210,14 @@ std::optional<std::string> ParameterText(const vb::Variant& v) {
     }
 }
 
+// A date is sent as a date (a day) or a timestamp, so that it compares as one wherever it stands, also as a
+// column of a derived table ("SELECT ? AS first_day"); every other value leaves its type to the statement.
+Oid ParameterType(const vb::Variant& v) {
+    if (v.kind() != vb::Variant::Kind::Date) return 0;
+    const double serial = v.asDate().serial;
+    return std::trunc(serial) == serial ? kDate : kTimestamp;
+}
+
 std::string SavepointName(int level) {
     return "ado_level_" + std::to_string(level);
 }
@@ -349,12 +357,12 @@ void ServerSession::Command(const std::string& sql) {
         RaiseFailure(r.get());
 }
 
-ServerSession::Result ServerSession::Statement(const std::string& sql,
-                                               const std::vector<const char*>& values) {
+ServerSession::Result ServerSession::Statement(const std::string& sql, const std::vector<const char*>& values,
+                                               const std::vector<Oid>& types) {
     RequireUsable();
     const bool guarded = transactionLevel > 0;
     if (guarded) Command("SAVEPOINT ado_statement");
-    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), types.data(), values.data(),
                           nullptr, nullptr, 0));
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
@@ -375,15 +383,17 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
         for (size_t s = 0; s < batch.statements.size(); ++s) {
             const int count = s < batch.parameterCounts.size() ? batch.parameterCounts[s] : 0;
             std::vector<std::optional<std::string>> texts;
+            std::vector<Oid> types;
             for (int k = 0; k < count; ++k, ++next) {
                 if (next >= parameters.size())
                     RaiseAdo(AdoErr::ArgumentsWrong, kConnectionSource,
                              "No value given for one or more required parameters.");
                 texts.push_back(ParameterText(parameters[next]));
+                types.push_back(ParameterType(parameters[next]));
             }
             std::vector<const char*> values;
             for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
-            Result r = Statement(batch.statements[s], values);
+            Result r = Statement(batch.statements[s], values, types);
             if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
                 if (!result) result = ReadAll(r.get(), source);
             } else if (IsCommandWithRows(r.get())) {

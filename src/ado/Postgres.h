@@ -71,7 +71,8 @@ private:
     void RequireUsable() const;
     // One statement with its parameters (nullptr for NULL); raises the server's message. Inside a
     // transaction a failing statement is undone alone, as on the file, instead of spoiling the transaction.
-    Result Statement(const std::string& sql, const std::vector<const char*>& values);
+    Result Statement(const std::string& sql, const std::vector<const char*>& values,
+                     const std::vector<Oid>& types);
     // Transaction control and setup: raises on failure.
     void Command(const std::string& sql);
     [[noreturn]] void RaiseFailure(const PGresult* r);
