@@ -1,5 +1,5 @@
 // What a call across processes costs: starting a server by activation plus its first call, a call with a few
-// arguments, and a call that calls back into the caller.
+// arguments, a call that calls back into the caller, and an object passed on through a third process.
 #include <benchmark/benchmark.h>
 
 #include "PrivateBus.h"
@@ -64,6 +64,22 @@ void BM_NestedCallback(benchmark::State& state) {
     StopPeer(peer);
 }
 BENCHMARK(BM_NestedCallback)->Unit(benchmark::kMicrosecond);
+
+// A new object of a second server, created and passed on by the first, which lets go of it at once; the
+// caller drops it too.
+void BM_ObjectPassedOnByAThirdProcess(benchmark::State& state) {
+    constexpr const char* kOther = "org.qav.BusTestPeerC";
+    Daemon().AddService(kOther, std::string(QAV_BUS_PEER) + " -Embedding --name " + kOther);
+    auto& bus = bus::Connection::Process();
+    com::Object peer = bus.CreateRemote(kPeer, "BusTestPeer.Echo");
+    com::Object other = bus.CreateRemote(kOther, "BusTestPeer.Echo");
+    peer.putRef("Kept", other);
+    for (auto _ : state) com::Object(peer.call("Relay")).reset();
+    other.call("Quit");
+    other.reset();
+    StopPeer(peer);
+}
+BENCHMARK(BM_ObjectPassedOnByAThirdProcess)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// A connection to a database file through the SQLite provider: open, run batches, transactions, close.
+// A connection to an account database -- an SQLite file or a PostgreSQL server -- : open, run batches,
+// transactions, close.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +14,14 @@
 namespace ado {
 
 namespace detail {
-class Database;
+class Session;
 }
 
 enum CursorLocationEnum : int32_t { adUseServer = 2, adUseClient = 3 };
 
-// Connections opened on one database file in this process share one SQLite handle, and with it the
-// temporary tables ("#name") made through any of them. A component that opens the account set from the
+// Connections opened on one database in this process share one session (an SQLite handle on a file, a
+// server session on a PostgreSQL database), and with it the temporary tables ("#name") made through any of
+// them. A component that opens the account set from the
 // login context and leaves a result in #DATA can therefore hand back a Source that the console runs again
 // on its own account connection; the table lives while any connection to the file is open, and Close of
 // one connection leaves the others (and their temporary tables) working.
@@ -28,16 +30,19 @@ public:
     Connection();
     ~Connection() override;  // closes; an open transaction of this connection is rolled back
 
-    // Opens the file named by the string's "Data Source" item with the engine of its "Provider" item.
-    // A missing file, a file that is not a database or an unknown provider raises; nothing is created.
-    // User and password are accepted for the callers' sake: the files have no logins.
+    // Opens the database the string names with the engine of its "Provider" item: for a file, "Data Source"
+    // names the file; for "Provider=PostgreSQL", "Data Source" names the server (a host or a socket folder),
+    // with "Port", "Initial Catalog" (the database), "User ID" and "SSL Mode" (see ServerAddress).
+    // A missing file, a file that is not a database, an unknown provider or a server that cannot be reached
+    // raises; nothing is created. User and password arguments are accepted for the callers' sake and not
+    // used: files have no logins, and the server's password comes from libpq's password file or environment.
     void Open(std::string_view connectionString, std::string_view userId = {}, std::string_view password = {},
               int32_t options = -1);
     void Close();
     ObjectStateEnum State() const;
     // The string it was opened with, without password items.
     const std::string& ConnectionString() const { return connectionString_; }
-    // The file it works on (empty when closed).
+    // The file it works on, or "server/database" (empty when closed).
     std::string DataSource() const;
 
     int32_t CursorLocation() const { return cursorLocation_; }
@@ -52,11 +57,12 @@ public:
     RecordsetPtr Execute(std::string_view text, const std::vector<vb::Variant>& parameters,
                          int32_t* recordsAffected = nullptr);
 
-    // Runs statements in the engine's own dialect, untranslated and without results: the schema work of the
-    // program's own tools (summary tables and the triggers that keep them), never a text from outside.
+    // Runs statements in the engine's own dialect (SQLite or PostgreSQL), untranslated and without results:
+    // the schema work of the program's own tools (summary tables and the triggers that keep them), never a
+    // text from outside.
     void ExecuteNative(std::string_view sql);
 
-    // Transactions belong to the database handle, which connections to one file share: while one
+    // Transactions belong to the session, which connections to one database share: while one
     // connection holds a transaction, statements of the others run inside it, and only the holder may
     // begin another level, commit or roll back. Levels nest (returns the new level).
     int32_t BeginTrans();
@@ -69,7 +75,7 @@ private:
     void RequireOpen() const;
     void DeclareMembers();
 
-    std::shared_ptr<detail::Database> db_;
+    std::shared_ptr<detail::Session> session_;
     std::string connectionString_;
     int32_t cursorLocation_ = adUseServer;
 };

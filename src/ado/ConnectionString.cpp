@@ -101,6 +101,7 @@ Engine EngineOf(std::string_view provider) {
         "microsoft.jet.oledb", "microsoft.ace.oledb", "sqloledb", "sqlncli", "msoledbsql", "sqlite",
     };
     const std::string p = com::FoldName(Trim(provider));
+    if (p == "postgresql" || p == "pgsql") return Engine::PostgreSQL;
     for (std::string_view family : kSqliteFamilies)
         if (p.starts_with(family)) return Engine::SQLite;
     RaiseAdo(AdoErr::ProviderNotFound, kConnectionSource,

@@ -26,10 +26,11 @@ private:
 };
 
 // The database engines this layer drives.
-enum class Engine { SQLite };
+enum class Engine { SQLite, PostgreSQL };
 
-// The engine behind a provider name of the connection string (the account database's and the local
-// file's providers both map to SQLite files); an unknown provider raises error 3706.
+// The engine behind a provider name of the connection string: "PostgreSQL" is the server; the account
+// database's and the local file's providers of the console's strings map to SQLite files; an unknown provider
+// raises error 3706.
 Engine EngineOf(std::string_view provider);
 
 }  // namespace ado

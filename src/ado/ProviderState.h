@@ -1,6 +1,8 @@
-// The SQLite provider's process-wide state: shared handles and cached translations, in one resettable place.
+// The providers' process-wide state: shared SQLite handles and server sessions, and cached translations, in
+// one resettable place.
 #pragma once
 
+#include "ado/Postgres.h"
 #include "ado/Sqlite.h"
 #include "ado/TSql.h"
 
@@ -8,6 +10,7 @@ namespace ado::detail {
 
 struct ProviderState {
     Handles handles;
+    Servers servers;
     TranslationCache translations;
 
     static ProviderState& Instance();

@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "runtime/Error.h"
+
 #include "ado/AdoError.h"
 #include "ado/ProviderState.h"
 
@@ -27,6 +29,190 @@ Database::~Database() {
     sqlite3_close_v2(db_);
 }
 
+namespace {
+
+void Bind(const Statement& st, const std::vector<vb::Variant>& parameters, size_t& next) {
+    const int count = sqlite3_bind_parameter_count(st.get());
+    for (int i = 1; i <= count; ++i, ++next) {
+        if (next >= parameters.size())
+            RaiseAdo(AdoErr::ArgumentsWrong, kConnectionSource,
+                     "No value given for one or more required parameters.");
+        const vb::Variant& v = parameters[next];
+        sqlite3_stmt* s = st.get();
+        switch (v.kind()) {
+            case vb::Variant::Kind::Empty:
+            case vb::Variant::Kind::Null:
+            case vb::Variant::Kind::Missing:
+                sqlite3_bind_null(s, i);
+                break;
+            case vb::Variant::Kind::Boolean:
+                sqlite3_bind_int(s, i, v.asBool() ? 1 : 0);
+                break;
+            case vb::Variant::Kind::Integer:
+                sqlite3_bind_int(s, i, v.asInteger());
+                break;
+            case vb::Variant::Kind::Long:
+                sqlite3_bind_int(s, i, v.asLong());
+                break;
+            case vb::Variant::Kind::Double:
+                sqlite3_bind_double(s, i, v.asDouble());
+                break;
+            case vb::Variant::Kind::Date: {
+                const std::string text = FormatSqlDate(v.asDate());
+                sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case vb::Variant::Kind::String:
+                sqlite3_bind_text(s, i, v.asString().data(), static_cast<int>(v.asString().size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            default:
+                vb::Raise(vb::ErrNum::TypeMismatch, kConnectionSource);
+        }
+    }
+}
+
+StoredValue Stored(sqlite3_stmt* s, int i) {
+    StoredValue v;
+    switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER:
+            v.cls = StoredValue::Class::Integer;
+            v.integer = sqlite3_column_int64(s, i);
+            break;
+        case SQLITE_FLOAT:
+            v.cls = StoredValue::Class::Real;
+            v.real = sqlite3_column_double(s, i);
+            break;
+        case SQLITE_TEXT:
+            v.cls = StoredValue::Class::Text;
+            v.bytes = {reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                       static_cast<size_t>(sqlite3_column_bytes(s, i))};
+            break;
+        case SQLITE_BLOB: {
+            v.cls = StoredValue::Class::Blob;
+            const void* p = sqlite3_column_blob(s, i);
+            v.bytes = {static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, i))};
+            break;
+        }
+        default:
+            break;
+    }
+    return v;
+}
+
+RecordsetPtr ReadAll(Statement& st, std::string_view source) {
+    sqlite3_stmt* s = st.get();
+    const int n = sqlite3_column_count(s);
+    std::vector<Column> columns(static_cast<size_t>(n));
+    std::vector<DataTypeEnum> declared(columns.size());
+    for (int i = 0; i < n; ++i) {
+        const char* decl = sqlite3_column_decltype(s, i);
+        columns[i].name = sqlite3_column_name(s, i);
+        columns[i].type = declared[i] = TypeOfDeclared(decl ? decl : "");
+    }
+    std::vector<Row> rows;
+    while (st.Step()) {
+        Row row(columns.size());
+        for (int i = 0; i < n; ++i) {
+            const StoredValue v = Stored(s, i);
+            row[i] = TypedValue(declared[i], v);
+            // An expression column takes the type of its first value.
+            if (columns[i].type == adEmpty && v.cls != StoredValue::Class::Null)
+                columns[i].type = TypeOfStorage(v.cls);
+        }
+        rows.push_back(std::move(row));
+    }
+    return Recordset::FromRows(std::move(columns), std::move(rows), std::string(source));
+}
+
+// After a batch failed part-way, the temporary tables it made would stop its next run ("already exists").
+void DropTemporaryTables(sqlite3* db, const std::vector<std::string>& tables) {
+    for (const std::string& name : tables) {
+        const std::string sql = "DROP TABLE IF EXISTS " + TemporaryTableName(name);
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+}
+
+std::string SavepointName(int level) {
+    return "ado_level_" + std::to_string(level);
+}
+
+}  // namespace
+
+RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
+                           const std::vector<vb::Variant>& parameters, int64_t& changed) {
+    RecordsetPtr result;
+    size_t nextParameter = 0;
+    try {
+        for (const std::string& sql : batch.statements) {
+            std::string_view rest = sql;
+            while (!rest.empty()) {
+                const size_t left = rest.size();
+                Statement st(db_, rest, &rest);
+                // A text the engine stops reading without a statement or a step forward would repeat for
+                // ever.
+                if (!st && rest.size() >= left)
+                    RaiseAdo(AdoErr::ProviderFailure, kConnectionSource,
+                             "The command text cannot be read past: " + std::string(rest.substr(0, 40)));
+                if (!st) continue;
+                Bind(st, parameters, nextParameter);
+                const int before = sqlite3_total_changes(db_);
+                if (!result && sqlite3_column_count(st.get()) > 0) {
+                    result = ReadAll(st, source);
+                } else {
+                    while (st.Step()) {
+                    }
+                }
+                changed += sqlite3_total_changes(db_) - before;
+            }
+        }
+    } catch (...) {
+        DropTemporaryTables(db_, batch.temporaryTables);
+        throw;
+    }
+    return result;
+}
+
+void Database::RunNative(std::string_view sql) {
+    Exec(db_, std::string(sql).c_str());
+}
+
+void Database::Begin(int level) {
+    // The write lock is taken at the start, waiting for other writers: a transaction that read first and
+    // wrote later could only fail at once when another station writes at the same time.
+    // A file that may only be read takes a plain read transaction.
+    if (level > 1)
+        Exec(db_, ("SAVEPOINT " + SavepointName(level)).c_str());
+    else if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (sqlite3_db_readonly(db_, "main") != 1) RaiseSqlite(db_);
+        Exec(db_, "BEGIN");
+    }
+}
+
+bool Database::Commit(int level) {
+    if (level > 1) {
+        Exec(db_, ("RELEASE " + SavepointName(level)).c_str());
+        return true;
+    }
+    // The database may already have ended it (a failure it cannot continue from): nothing was kept.
+    if (sqlite3_get_autocommit(db_)) return false;
+    Exec(db_, "COMMIT");
+    return true;
+}
+
+void Database::Rollback(int level) {
+    if (level == 1) {
+        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+    } else {
+        const std::string name = SavepointName(level);
+        Exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
+    }
+}
+
+void Database::Abandon() noexcept {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) RaiseOpen("The database file cannot be found", file);
@@ -45,7 +231,8 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     // Before anything reads the file: a writer holding it for a moment is waited for, not taken as a failure.
     sqlite3_busy_timeout(guard.db, busyTimeoutMs);
     // SQLite reads the header lazily; a first look at the schema tells a database from any other file.
-    if (const int rc = sqlite3_exec(guard.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (const int rc =
+            sqlite3_exec(guard.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         rc != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(guard.db);
         switch (rc & 0xFF) {

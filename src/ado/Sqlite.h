@@ -11,23 +11,30 @@
 #include <string_view>
 
 #include "ado/Connection.h"
+#include "ado/Session.h"
 
 namespace ado::detail {
 
 // One open database file. Connections opened on the same file in this process share one handle, so a
 // temporary table made through one of them is seen through the others; the handle closes with its last user.
-class Database {
+class Database final : public Session {
 public:
-    ~Database();
+    ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     sqlite3* handle() const noexcept { return db_; }
     const std::string& path() const noexcept { return path_; }
 
-    // The handle's transaction: which connection began it and how deeply it is nested.
-    const void* transactionOwner = nullptr;
-    int transactionLevel = 0;
+    std::string DataSource() const override { return path_; }
+    Dialect dialect() const override { return Dialect::SQLite; }
+    RecordsetPtr Run(const Translation& batch, std::string_view source,
+                     const std::vector<vb::Variant>& parameters, int64_t& changed) override;
+    void RunNative(std::string_view sql) override;
+    void Begin(int level) override;
+    bool Commit(int level) override;
+    void Rollback(int level) override;
+    void Abandon() noexcept override;
 
 private:
     friend class Handles;

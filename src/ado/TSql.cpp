@@ -1,5 +1,5 @@
-// Translation of T-SQL batches into SQLite statements: a tokenizer, statement splitting and rewrites on
-// tokens.
+// Translation of T-SQL batches into SQLite or PostgreSQL statements: a tokenizer, statement splitting and
+// rewrites on tokens.
 #include "ado/TSql.h"
 
 #include <algorithm>
@@ -173,17 +173,28 @@ std::string Key(const Token& t) {
     return com::FoldName(t.text);
 }
 
-std::string Render(const Token& t) {
+// PostgreSQL folds unquoted names to lower case and keeps quoted ones as written: quoted names are folded
+// too, so that one column is one column however a text spells it.
+std::string FoldedName(std::string_view name) {
+    std::string out;
+    for (char c : name) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return out;
+}
+
+std::string QuotedName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + '"';
+}
+
+std::string Render(const Token& t, Dialect dialect = Dialect::SQLite) {
     switch (t.kind) {
         case Tok::Quoted:
+            if (dialect == Dialect::PostgreSQL) return QuotedName(FoldedName(t.text));
             if (t.quote == '[' && t.text.find(']') == std::string::npos) return '[' + t.text + ']';
-            {
-                std::string out = "\"";
-                for (char c : t.text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-                return out + '"';
-            }
+            return QuotedName(t.text);
         case Tok::Temp:
-            return TemporaryTableName(t.text);
+            return TemporaryTableName(t.text, dialect);
         case Tok::Comment:  // a comment says nothing to the engine, and cannot swallow text a rewrite adds
             return " ";
         default:
@@ -191,9 +202,10 @@ std::string Render(const Token& t) {
     }
 }
 
-std::string Render(const Tokens& t, size_t from = 0, size_t to = std::string::npos) {
+std::string Render(const Tokens& t, size_t from = 0, size_t to = std::string::npos,
+                   Dialect dialect = Dialect::SQLite) {
     std::string out;
-    for (size_t i = from; i < std::min(to, t.size()); ++i) out += Render(t[i]);
+    for (size_t i = from; i < std::min(to, t.size()); ++i) out += Render(t[i], dialect);
     return out;
 }
 
@@ -368,10 +380,43 @@ TypeClass ClassOfType(const Tokens& t, size_t from, size_t to, std::optional<std
     return TypeClass::Other;
 }
 
+size_t OperandEnd(const Tokens& t, size_t i);
+
+// The PostgreSQL type for a T-SQL type name (folded) with the "(...)" written after it (or empty); nullopt
+// for a name that is no T-SQL type. Money keeps four decimals as on the server; bit stays a number, as the
+// texts compare it with 0 and 1.
+std::optional<std::string> PostgresType(const std::string& name, const std::string& length) {
+    if (name == "int" || name == "integer") return "integer";
+    if (name == "smallint" || name == "tinyint" || name == "bit") return "smallint";
+    if (name == "bigint") return "bigint";
+    if (name == "decimal" || name == "numeric") return name + length;
+    if (name == "money") return "numeric(19,4)";
+    if (name == "smallmoney") return "numeric(10,4)";
+    if (name == "float") return "double precision";
+    if (name == "real") return "real";
+    if (name == "datetime") return "timestamp(3)";
+    if (name == "smalldatetime") return "timestamp(0)";
+    if (name == "datetime2") return "timestamp";
+    if (name == "date") return "date";
+    if (name == "char" || name == "nchar") return "char" + length;
+    if (name == "varchar" || name == "nvarchar" || name == "sysname") {
+        if (name == "sysname") return "varchar(128)";
+        std::string folded;
+        for (char c : length) folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (folded.find("max") != std::string::npos) return "text";
+        return "varchar" + length;
+    }
+    if (name == "text" || name == "ntext") return "text";
+    if (name == "image" || name == "binary" || name == "varbinary") return "bytea";
+    if (name == "uniqueidentifier") return "uuid";
+    return std::nullopt;
+}
+
 class Rewriter {
 public:
     // `kind`: the statement's leading keyword; `tableScript`: the statement creates a table.
-    Rewriter(std::string kind, bool tableScript) : kind_(std::move(kind)), tableScript_(tableScript) {}
+    Rewriter(std::string kind, bool tableScript, Dialect dialect)
+        : kind_(std::move(kind)), tableScript_(tableScript), pg_(dialect == Dialect::PostgreSQL) {}
 
     // Rewrites the range [from, to) of t, function calls with their arguments.
     Tokens Rewrite(const Tokens& t, size_t from, size_t to) {
@@ -390,6 +435,38 @@ public:
                 out.push_back({Tok::String, tok.text});
                 continue;
             }
+            if (pg_ && IsPunct(tok, ",")) typeAt_ = std::string::npos;  // the next column begins
+            if (pg_ && (kind_ == "CREATE" || kind_ == "ALTER") && IsName(tok) && tok.kind != Tok::Temp &&
+                StartsColumnType(out)) {
+                // A column's type, with its "(length)" taken along.
+                std::string length;
+                size_t last = i;
+                if (next < to && IsPunct(t[next], "(")) {
+                    last = MatchParen(t, next);
+                    if (last >= to) last = i;
+                    if (last > i) length = Render(t, next, last + 1);
+                }
+                if (auto type = PostgresType(Key(tok), length)) {
+                    typeAt_ = out.size();
+                    out.push_back(Raw(*type));
+                    i = last;
+                    continue;
+                }
+            }
+            if (IsPunct(tok, "/") && pg_) {
+                // As on the file: real division, and no value (rather than a failed batch) for a zero
+                // divisor.
+                const size_t divisor = NextSig(t, i + 1);
+                const size_t end = OperandEnd(t, divisor);
+                if (end != std::string::npos && end <= to) {
+                    out.push_back(Raw(" * 1.0 / NULLIF("));
+                    const Tokens operand = Rewrite(t, divisor, end);
+                    out.insert(out.end(), operand.begin(), operand.end());
+                    out.push_back(Raw(", 0)"));
+                    i = end - 1;
+                    continue;
+                }
+            }
             if (IsPunct(tok, "/")) {
                 // Quantities are stored as whole numbers when they have no fraction; dividing them must not
                 // cut the result to a whole number as integer division would. So "/" always divides as real
@@ -401,7 +478,11 @@ public:
             if (tok.kind == Tok::Word) {
                 const std::string u = Upper(tok.text);
                 if (u == "ISNULL" && call) {
-                    out.push_back({Tok::Word, "IFNULL"});
+                    out.push_back({Tok::Word, pg_ ? "COALESCE" : "IFNULL"});
+                    continue;
+                }
+                if (u == "ISDATE" && call && pg_) {
+                    out.push_back(Raw("pg_temp.tsql_isdate"));
                     continue;
                 }
                 if (call && (u == "CONVERT" || u == "CAST" || u == "DATEADD" || u == "DATEDIFF")) {
@@ -413,6 +494,15 @@ public:
                             continue;
                         }
                     }
+                }
+                if (u == "COLLATE" && next < to && IsName(t[next]) && pg_) {
+                    // A case-blind column is citext; elsewhere case counts, as with the "C" collation.
+                    const std::string name = Upper(t[next].text);
+                    const bool blind = name.find("_CI") != std::string::npos || name == "NOCASE";
+                    if (blind && typeAt_ < out.size()) out[typeAt_] = Raw("citext");
+                    if (!blind) out.push_back(Raw("COLLATE \"C\""));
+                    i = next;
+                    continue;
                 }
                 if (u == "COLLATE" && next < to && IsName(t[next])) {
                     // The server's collations say by "_CI" / "_CS" whether case counts.
@@ -443,6 +533,22 @@ public:
     }
 
 private:
+    // Whether a name at the end of `out` would be a column's type: it follows the column's name at the start
+    // of a column definition ("(" or "," before the name, or ADD / COLUMN of an ALTER).
+    static bool StartsColumnType(const Tokens& out) {
+        size_t k = out.size();
+        auto previous = [&]() -> const Token* {
+            while (k > 0)
+                if (Significant(out[--k])) return &out[k];
+            return nullptr;
+        };
+        const Token* column = previous();
+        if (!column || !IsName(*column) || column->kind == Tok::Temp) return false;
+        const Token* before = previous();
+        return before && (IsPunct(*before, "(") || IsPunct(*before, ",") || IsWord(*before, "ADD") ||
+                          IsWord(*before, "COLUMN"));
+    }
+
     bool IsFileGroup(const Tokens& t, size_t next, size_t to) const {
         if (next >= to || !IsName(t[next])) return false;
         const std::string name = Upper(t[next].text);
@@ -470,7 +576,8 @@ private:
             if (args.size() != 3) return std::nullopt;
             const auto unit = SigIndices(t, args[0].first, args[0].second);
             if (unit.size() != 1 || t[unit[0]].kind != Tok::Word) return std::nullopt;
-            out.push_back(Raw((name == "DATEADD" ? "tsql_dateadd('" : "tsql_datediff('") +
+            out.push_back(Raw(std::string(pg_ ? "pg_temp." : "") +
+                              (name == "DATEADD" ? "tsql_dateadd('" : "tsql_datediff('") +
                               com::FoldName(t[unit[0]].text) + "',"));
             append(arg(1));
             out.push_back(Raw(","));
@@ -489,7 +596,9 @@ private:
                 if (depth == 0 && IsWord(t[k], "AS")) as = k;
             }
             if (as == std::string::npos) return std::nullopt;
-            const TypeClass type = ClassOfType(t, as + 1, close);
+            std::optional<std::string> length;
+            const TypeClass type = ClassOfType(t, as + 1, close, &length);
+            if (pg_ && type != TypeClass::Other) return Converted(type, Rewrite(t, open + 1, as), length, {});
             if (type != TypeClass::Date && type != TypeClass::DateOnly && type != TypeClass::Decimal)
                 return std::nullopt;
             return Converted(type, Rewrite(t, open + 1, as), std::nullopt, {});
@@ -504,30 +613,36 @@ private:
         return Converted(type, arg(1), length, style);
     }
 
-    static Tokens Converted(TypeClass type, Tokens expr, const std::optional<std::string>& length,
-                            const std::string& style) {
+    Tokens Converted(TypeClass type, Tokens expr, const std::optional<std::string>& length,
+                     const std::string& style) const {
         Tokens out;
         auto wrap = [&](std::string before, std::string after) {
             out.push_back(Raw(std::move(before)));
             out.insert(out.end(), expr.begin(), expr.end());
             out.push_back(Raw(std::move(after)));
         };
+        // The same functions on both engines, made in the session's temporary schema on PostgreSQL.
+        const std::string fn = pg_ ? "pg_temp." : "";
         switch (type) {
             case TypeClass::Date:
-                wrap("tsql_datetime(", ")");
+                wrap(fn + "tsql_datetime(", ")");
                 break;
             case TypeClass::DateOnly:
-                wrap("tsql_date(", ")");
+                wrap(fn + "tsql_date(", ")");
                 break;
-            case TypeClass::Whole:
-                wrap("CAST((", ") AS INTEGER)");
+            case TypeClass::Whole:  // the server cuts the fraction off, as trunc does
+                if (pg_)
+                    wrap("CAST(trunc(CAST((", ") AS numeric)) AS integer)");
+                else
+                    wrap("CAST((", ") AS INTEGER)");
                 break;
             case TypeClass::Decimal:
-                wrap("CAST((", ") AS REAL)");
+                wrap("CAST((", pg_ ? ") AS double precision)" : ") AS REAL)");
                 break;
             case TypeClass::Text: {
-                const std::string text = style.empty() ? "CAST((" : "tsql_datetext((";
-                const std::string tail = style.empty() ? ") AS TEXT)" : ")," + style + ")";
+                const std::string text = style.empty() ? "CAST((" : fn + "tsql_datetext((";
+                const std::string tail =
+                    style.empty() ? (pg_ ? ") AS text)" : ") AS TEXT)") : ")," + style + ")";
                 if (length)
                     wrap("substr(" + text, tail + ",1," + *length + ")");
                 else
@@ -542,16 +657,19 @@ private:
 
     std::string kind_;
     bool tableScript_;
+    bool pg_;
+    size_t typeAt_ = std::string::npos;  // where in the output the last column type was written
 };
 
 // Words of the language, which are never an operand themselves; an operand after one of the first kind
 // (SELECT, WHERE, THEN, ...) starts an expression.
 bool IsKeyword(const Token& t) {
     static constexpr std::string_view kWords[] = {
-        "SELECT", "WHERE", "AND",  "OR",   "NOT",   "THEN",   "ELSE",   "WHEN",    "ON",     "HAVING", "BY",
-        "RETURN", "SET",   "CASE", "LIKE", "IS",    "IN",     "PRINT",  "BETWEEN", "ESCAPE", "END",    "FROM",
-        "AS",     "JOIN",  "GROUP", "ORDER", "UNION", "VALUES", "INTO", "TOP",     "EXISTS", "ALL",    "ANY",
-        "SOME",   "ASC",   "DESC", "UPDATE", "INSERT", "DELETE", "DISTINCT", "COLLATE"};
+        "SELECT",  "WHERE",  "AND",    "OR",       "NOT",    "THEN", "ELSE",  "WHEN",  "ON",
+        "HAVING",  "BY",     "RETURN", "SET",      "CASE",   "LIKE", "IS",    "IN",    "PRINT",
+        "BETWEEN", "ESCAPE", "END",    "FROM",     "AS",     "JOIN", "GROUP", "ORDER", "UNION",
+        "VALUES",  "INTO",   "TOP",    "EXISTS",   "ALL",    "ANY",  "SOME",  "ASC",   "DESC",
+        "UPDATE",  "INSERT", "DELETE", "DISTINCT", "COLLATE"};
     const std::string u = Upper(t.text);
     return t.kind == Tok::Word && std::find(std::begin(kWords), std::end(kWords), u) != std::end(kWords);
 }
@@ -560,7 +678,8 @@ bool IsKeyword(const Token& t) {
 // parenthesised expression -- or npos when none starts there.
 size_t OperandEnd(const Tokens& t, size_t i) {
     const Token& tok = At(t, i);
-    if (tok.kind == Tok::String || tok.kind == Tok::NString || tok.kind == Tok::Number || tok.kind == Tok::Temp)
+    if (tok.kind == Tok::String || tok.kind == Tok::NString || tok.kind == Tok::Number ||
+        tok.kind == Tok::Temp)
         return i + 1;
     auto closed = [&](size_t open) {
         const size_t close = MatchParen(t, open);
@@ -584,7 +703,7 @@ size_t OperandEnd(const Tokens& t, size_t i) {
 // plain operands holding a text literal becomes tsql_add(tsql_add(a, b), ...), which joins two texts and adds
 // anything else as numbers. Operands bound tighter by their neighbours ("a + b * c", "x - a + b") are left
 // as they are.
-Tokens JoinTexts(const Tokens& t) {
+Tokens JoinTexts(const Tokens& t, Dialect dialect) {
     auto tighter = [](const Token& next) {
         return IsPunct(next, "*") || IsPunct(next, "/") || IsPunct(next, "%") || IsPunct(next, ".") ||
                IsWord(next, "COLLATE");
@@ -615,14 +734,16 @@ Tokens JoinTexts(const Tokens& t) {
             }
         }
         const bool text = std::any_of(operands.begin(), operands.end(), [&](const auto& o) {
-            return o.second == o.first + 1 && (t[o.first].kind == Tok::String || t[o.first].kind == Tok::NString);
+            return o.second == o.first + 1 &&
+                   (t[o.first].kind == Tok::String || t[o.first].kind == Tok::NString);
         });
         if (operands.size() < 2 || !text) {
             out.push_back(t[i]);
             before = &t[i++];
             continue;
         }
-        for (size_t k = 1; k < operands.size(); ++k) out.push_back(Raw("tsql_add("));
+        for (size_t k = 1; k < operands.size(); ++k)
+            out.push_back(Raw(dialect == Dialect::PostgreSQL ? "pg_temp.tsql_add(" : "tsql_add("));
         for (size_t k = 0; k < operands.size(); ++k) {
             if (k > 0) out.push_back(Raw(","));
             out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(operands[k].first),
@@ -737,8 +858,10 @@ bool IsClauseWord(const Token& t) {
 
 // "UPDATE t1 SET t1.col = ... FROM T1 t1, T2 t2 WHERE ..." (the target named by its alias in FROM) becomes
 // "UPDATE T1 AS t1 SET col = ... FROM T2 t2 WHERE ...". When the target takes part in a join, the FROM keeps
-// a copy of it tied to the updated row by rowid, so joins of every kind keep their meaning.
-Tokens UpdateFrom(const Tokens& t) {
+// a copy of it tied to the updated row by its row id (rowid, PostgreSQL's ctid), so joins of every kind keep
+// their meaning.
+Tokens UpdateFrom(const Tokens& t, Dialect dialect) {
+    const std::string rowid = dialect == Dialect::PostgreSQL ? "ctid" : "rowid";
     const auto sig = SigIndices(t);
     if (sig.empty() || !IsWord(t[sig[0]], "UPDATE")) return t;
     size_t set = t.size(), from = t.size(), where = t.size();
@@ -842,7 +965,7 @@ Tokens UpdateFrom(const Tokens& t) {
                 const std::string copy = "__upd_" + aliasToken.text;
                 from2.assign(t.begin() + static_cast<ptrdiff_t>(from),
                              t.begin() + static_cast<ptrdiff_t>(name));
-                from2.push_back(Raw("(SELECT rowid AS __upd_rowid, * FROM "));
+                from2.push_back(Raw("(SELECT " + rowid + " AS __upd_rowid, * FROM "));
                 from2.insert(from2.end(), t.begin() + static_cast<ptrdiff_t>(name),
                              t.begin() + static_cast<ptrdiff_t>(last) + 1);
                 from2.push_back(Raw(") AS " + copy));
@@ -854,7 +977,7 @@ Tokens UpdateFrom(const Tokens& t) {
                     const size_t dot = NextSig(from2, q + 1);
                     if (dot < from2.size() && IsPunct(from2[dot], ".")) from2[q] = Raw(copy);
                 }
-                tie = copy + ".__upd_rowid = " + Render(aliasToken) + ".rowid";
+                tie = copy + ".__upd_rowid = " + Render(aliasToken, dialect) + "." + rowid;
             }
             out.push_back(Raw(" "));
             out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(name),
@@ -889,7 +1012,7 @@ std::string LeadingKeyword(const Tokens& t) {
 }
 
 // The statement as SQLite runs it; nullopt when it has nothing to run.
-std::optional<std::string> TranslateStatement(Tokens t, Translation& out) {
+std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialect dialect) {
     if (IsSessionOption(t)) return std::nullopt;
     if (auto body = ExistenceTest(t)) t = std::move(*body);
     std::string kind = LeadingKeyword(t);
@@ -905,36 +1028,43 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out) {
         if (IsWord(t[name], "IF") && sig.size() >= 6) name = sig[5];
         if (t[name].kind == Tok::Temp) out.temporaryTables.push_back(t[name].text);
     }
-    t = JoinTexts(t);
-    t = Rewriter(kind, createTable).Rewrite(t, 0, t.size());
-    if (kind == "UPDATE") t = UpdateFrom(t);
-    std::string sql = Trim(Render(t));
+    t = JoinTexts(t, dialect);
+    t = Rewriter(kind, createTable, dialect).Rewrite(t, 0, t.size());
+    if (kind == "UPDATE") t = UpdateFrom(t, dialect);
+    int parameters = 0;
+    if (dialect == Dialect::PostgreSQL)
+        for (Token& tok : t)
+            if (IsPunct(tok, "?")) tok = Raw("$" + std::to_string(++parameters));
+    std::string sql = Trim(Render(t, 0, std::string::npos, dialect));
     if (sql.empty()) return std::nullopt;
+    if (dialect == Dialect::PostgreSQL) out.parameterCounts.push_back(parameters);
     return sql;
 }
 
 }  // namespace
 
-Translation TranslateTSql(std::string_view text) {
+Translation TranslateTSql(std::string_view text, Dialect dialect) {
     Translation out;
     for (Tokens& statement : Split(Tokenize(text)))
-        if (auto sql = TranslateStatement(std::move(statement), out))
+        if (auto sql = TranslateStatement(std::move(statement), out, dialect))
             out.statements.push_back(std::move(*sql));
     return out;
 }
 
-std::string TemporaryTableName(std::string_view hashName) {
+std::string TemporaryTableName(std::string_view hashName, Dialect dialect) {
+    if (dialect == Dialect::PostgreSQL) return "pg_temp." + QuotedName(FoldedName(hashName));
     std::string out = "temp.\"";
     for (char c : hashName) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + '"';
 }
 
-std::shared_ptr<const Translation> TranslationCache::Get(std::string_view text) {
+std::shared_ptr<const Translation> TranslationCache::Get(std::string_view text, Dialect dialect) {
+    auto& entries = entries_[dialect == Dialect::PostgreSQL ? 1 : 0];
     std::string key(text);
-    if (auto it = entries_.find(key); it != entries_.end()) return it->second;
-    if (entries_.size() >= kLimit) entries_.clear();
-    auto t = std::make_shared<const Translation>(TranslateTSql(text));
-    entries_.emplace(std::move(key), t);
+    if (auto it = entries.find(key); it != entries.end()) return it->second;
+    if (entries.size() >= kLimit) entries.clear();
+    auto t = std::make_shared<const Translation>(TranslateTSql(text, dialect));
+    entries.emplace(std::move(key), t);
     return t;
 }
 

@@ -1,4 +1,4 @@
-// Translation of the T-SQL texts the console sends into statements SQLite runs.
+// Translation of the T-SQL texts the console sends into statements an engine runs (SQLite or PostgreSQL).
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,14 @@
 
 namespace ado {
 
+// The SQL dialects a batch is translated into.
+enum class Dialect { SQLite, PostgreSQL };
+
 struct Translation {
-    // SQLite statements, in the order of the batch.
+    // The engine's statements, in the order of the batch.
     std::vector<std::string> statements;
+    // PostgreSQL numbers the "?" placeholders of each statement ($1, $2, ...): how many each one has.
+    std::vector<int> parameterCounts;
     // Temporary tables ("#name") the batch creates, dropped again when the batch fails part-way.
     std::vector<std::string> temporaryTables;
 };
@@ -22,22 +27,28 @@ struct Translation {
 // operators differ from the server on purpose or by necessity: "/" always divides as real numbers, so that
 // whole-number quantities are never cut (the server cuts where both operands are whole-number columns or
 // literals); "+" joins two texts where a text literal is among its operands, and adds numbers as before.
-Translation TranslateTSql(std::string_view text);
+// On PostgreSQL names are folded to lower case (quoted ones too, so that "[FRptID]" and "frptid" are one
+// column), "#name" is a session temporary table, the forms without a built-in call functions the session
+// creates (pg_temp.tsql_*), T-SQL types become their PostgreSQL kin and a case-blind collation makes the
+// column citext.
+Translation TranslateTSql(std::string_view text, Dialect dialect = Dialect::SQLite);
 
-// The SQLite name of a temporary table "#name": the table "#name" in the temp schema.
-std::string TemporaryTableName(std::string_view hashName);
+// The engine's name of a temporary table "#name": the table "#name" in the temp schema.
+std::string TemporaryTableName(std::string_view hashName, Dialect dialect = Dialect::SQLite);
 
 // Translations of texts seen before, kept so that a text the console sends again is not re-read.
 class TranslationCache {
 public:
-    std::shared_ptr<const Translation> Get(std::string_view text);
-    void Clear() { entries_.clear(); }
-    size_t size() const { return entries_.size(); }
+    std::shared_ptr<const Translation> Get(std::string_view text, Dialect dialect = Dialect::SQLite);
+    void Clear() {
+        for (auto& e : entries_) e.clear();
+    }
+    size_t size() const { return entries_[0].size() + entries_[1].size(); }
 
 private:
     // Texts that join values (an id, a date) differ each time; past this many the cache starts afresh.
     static constexpr size_t kLimit = 1024;
-    std::unordered_map<std::string, std::shared_ptr<const Translation>> entries_;
+    std::unordered_map<std::string, std::shared_ptr<const Translation>> entries_[2];
 };
 
 }  // namespace ado

@@ -17,7 +17,8 @@ std::string_view TextArg(sqlite3_value* v) {
 }
 
 constexpr const char* kNotADate = "Conversion failed when converting date and/or time from character string.";
-constexpr const char* kDateOverflow = "Arithmetic overflow error converting expression to data type datetime.";
+constexpr const char* kDateOverflow =
+    "Arithmetic overflow error converting expression to data type datetime.";
 
 // The server's date range, as the runtime's serial days: 1753-01-01 up to the end of 9999-12-31.
 constexpr double kFirstServerDay = -53688;
@@ -142,7 +143,8 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!d) return sqlite3_result_error(ctx, overflow ? kDateOverflow : kNotADate, -1);
     try {
         const vb::Date sum = vb::DateAdd(*interval, sqlite3_value_double(argv[1]), *d);
-        if (!(sum.serial >= kFirstServerDay && sum.serial < kEndServerDay)) throw vb::Error(vb::ErrNum::Overflow);
+        if (!(sum.serial >= kFirstServerDay && sum.serial < kEndServerDay))
+            throw vb::Error(vb::ErrNum::Overflow);
         ResultDate(ctx, sum);
     } catch (const vb::Error&) {
         sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.", -1);

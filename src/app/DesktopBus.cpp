@@ -3,13 +3,16 @@
 // model's posted work, then the view mirrors what it changed.
 #include "app/DesktopBus.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "app/Server.h"
 #include "bus/Bus.h"
 #include "com/Event.h"
 #include "view/qt/Desktop.h"
@@ -74,6 +77,20 @@ void WatchBusOnDesktop() {
     // Lives as long as the desktop's application object.
     static DesktopBus* watcher = nullptr;
     if (!watcher) watcher = new DesktopBus;
+}
+
+bool ServeEmbeddingOnDesktop() {
+    view::Desktop* desktop = view::Desktop::Current();
+    if (!desktop || !bus::Connection::Connected()) return false;
+    WatchBusOnDesktop();
+    const auto started = std::chrono::steady_clock::now();
+    desktop->KeepRunningWhile([started] { return ClientsKeepServing(started); });
+    // A client that never came: the desktop looks again once the wait is over. Everything else that ends
+    // the run (the last release, the last window closed) arrives as an event that pumps anyway.
+    QTimer::singleShot(ClientWait() + std::chrono::milliseconds(10), QCoreApplication::instance(), [] {
+        if (view::Desktop* d = view::Desktop::Current()) d->Pump();
+    });
+    return true;
 }
 
 }  // namespace app

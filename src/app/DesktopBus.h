@@ -7,4 +7,9 @@ namespace app {
 // nothing when the console is not on the bus).
 void WatchBusOnDesktop();
 
+// The "-Embedding" run on the desktop (call with the view in place): nothing shows until a client enters;
+// the desktop serves the bus and runs on while a client holds a reference or a window is open, and ends
+// when neither is left (or when no client came within the wait). False when the console is not on the bus.
+bool ServeEmbeddingOnDesktop();
+
 }  // namespace app

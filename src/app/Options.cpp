@@ -46,7 +46,8 @@ Arguments the start-up reads (as other programs of the suite pass them):
   ULMParams=TEXT;AlgID=N
                      log in without the login dialog (qav-ulm-params writes them); without them the
                      console shows the login dialog
-  -Embedding         started by a client to serve its calls
+  -Embedding         started by the session bus for a client: shows nothing until the client enters, then
+                     runs while a client holds a reference or, on a desktop, a window is open
 )";
     // Registration options of the console as a server are listed here, after the start-up's arguments.
     text += ServerOptionsHelp();
@@ -54,6 +55,10 @@ Arguments the start-up reads (as other programs of the suite pass them):
 Environment:
   QAV_HOME           folder for the per-user files (settings, account sets) instead of the user's own
   QAV_SCREENSHOT     headless: write a picture of the main window to this PNG file
+  QAV_CLIENT_WAIT_SECONDS
+                     -Embedding: end after this many seconds when no client came (default 60)
+  QAV_ANSWER_BOXES   desktop: answer every message box with its default button on the terminal instead
+                     of showing it (unattended runs)
 )";
     return text;
 }

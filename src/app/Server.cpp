@@ -3,6 +3,7 @@
 #include "app/Server.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -31,6 +32,7 @@ constexpr const char* kClsMainClsid = "{DEAC1C23-A9F1-4E73-BDC9-A12AFEC30466}";
 constexpr const char* kSharePropsProgID = "QAVPropsMgr.ShareProps";
 // A console started by the bus whose client never came ends after this long.
 constexpr auto kNoClientLimit = std::chrono::seconds(60);
+constexpr const char* kClientWaitVariable = "QAV_CLIENT_WAIT_SECONDS";
 
 std::vector<bus::ServedClass> PublicClasses() {
     return {{kHVMainServiceProgID, kHVMainServiceClsid, "HVMainService"},
@@ -145,25 +147,43 @@ std::optional<int> StartServer() {
     return std::nullopt;
 }
 
+std::chrono::milliseconds ClientWait() {
+    if (const char* v = std::getenv(kClientWaitVariable); v && *v) {
+        char* end = nullptr;
+        double seconds = std::strtod(v, &end);
+        if (end && !*end && seconds >= 0 && seconds <= 24 * 3600)
+            return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    }
+    return kNoClientLimit;
+}
+
+bool ClientsKeepServing(std::chrono::steady_clock::time_point started) {
+    if (!bus::Connection::Connected()) return false;
+    auto& bus = bus::Connection::Process();
+    if (bus.ClientReferences() > 0) return true;
+    return !bus.HadClients() && std::chrono::steady_clock::now() - started < ClientWait();
+}
+
+bool ClientCame() {
+    return bus::Connection::Connected() && bus::Connection::Process().HadClients();
+}
+
 int ServeEmbedding() {
     if (!bus::Connection::Connected()) return 1;
     auto& bus = bus::Connection::Process();
     // Without a desktop view the forms runtime's DoEvents serves the bus (a view watches it itself).
     bus::InstallPump();
     auto started = std::chrono::steady_clock::now();
-    bus::RunLoop([&] {
-        if (forms::App().Ended()) return true;
-        if (bus.ClientReferences() > 0) return false;
-        return bus.HadClients() || std::chrono::steady_clock::now() - started > kNoClientLimit;
-    });
+    bus::RunLoop([&] { return forms::App().Ended() || !ClientsKeepServing(started); });
     // Nobody sees a headless console's windows: with its last client gone they close as their user would.
     bus.SetRefusing(true);
     if (MDIMain* main = MDIMain::Current()) {
         forms::PostClose(*main);
         forms::DoEvents();
     }
+    const int status = ClientCame() ? 0 : 1;
     bus::Connection::Close();
-    return 0;
+    return status;
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // and the one running console per user.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,15 @@ std::optional<int> StartServer();
 bool Embedding();
 
 // The headless "-Embedding" run: serves clients until none holds a reference any more, then closes the
-// console's windows as their user would. Returns the exit status.
+// console's windows as their user would. Returns the exit status (1 when no client came).
 int ServeEmbedding();
+
+// How long a console the bus started waits for its first client: QAV_CLIENT_WAIT_SECONDS, else 60 s.
+std::chrono::milliseconds ClientWait();
+// Whether the "-Embedding" run still serves: a client holds a reference, or none came yet and the wait
+// since started is not over.
+bool ClientsKeepServing(std::chrono::steady_clock::time_point started);
+// Whether any client has held a reference since the console went on the bus.
+bool ClientCame();
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/Server.h"
 #include "app/SessionReport.h"
 #include "app/TerminalInteraction.h"
+#include "bus/Bus.h"
 #include "dashboard/dlgDataFlow.h"
 #include "forms/App.h"
 #include "forms/Composition.h"
@@ -77,8 +78,9 @@ int RunHeadless() {
 
 }  // namespace
 
-// The exit status is 0 when the console started a session, 1 when it did not (a second instance, "-Embedding"
-// without a client, a refused or failed start-up, missing program files), 2 for an unknown option.
+// The exit status is 0 when the console started a session or served a client, 1 when it did not (a second
+// instance, "-Embedding" when no client came, a refused or failed start-up, missing program files), 2 for an
+// unknown option.
 int main(int argc, char** argv) {
     const app::Options options = app::ParseOptions(argc, argv);
     if (options.help) {
@@ -102,16 +104,26 @@ int main(int argc, char** argv) {
     forms::SetCommandLine(static_cast<int>(modelArgs.size()), modelArgs.data());
     Wire();
     if (auto status = app::StartServer()) return *status;
-    // The desktop view does not serve the bus yet: a console the bus starts serves it headless.
-    if (options.headless || app::Embedding()) return RunHeadless();
+    if (options.headless) return RunHeadless();
 #if QAV_HAVE_VIEW
-    if (app::DisplayPresent())
-        return app::RunDesktop(argc, argv, [] {
+    if (app::DisplayPresent()) {
+        const int status = app::RunDesktop(argc, argv, [] {
             app::InstallStartTiming();
+            // Unattended desktop runs (automated tests): every box is answered with its default button and
+            // written to the terminal, as headless.
+            if (const char* v = std::getenv("QAV_ANSWER_BOXES"); v && *v)
+                forms::TheRuntime().SetInteraction(std::make_unique<app::TerminalInteraction>(std::cerr));
             MdlMain::Main();
+            // Started by a client: nothing shows until it enters; the desktop serves it from its loop.
+            if (app::Embedding()) return app::ServeEmbeddingOnDesktop();
             app::WatchBusOnDesktop();
             return startup::Process().g_bStarted;
         });
+        const bool served = app::ClientCame();
+        // Gone from the bus at once: a client's next creation starts a new console.
+        bus::Connection::Close();
+        return app::Embedding() && status == 0 && !served ? 1 : status;
+    }
     std::cerr << "qav-console: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless\n";
 #else
     if (app::DisplayPresent())

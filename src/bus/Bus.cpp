@@ -152,7 +152,18 @@ bool IsValidObjectPath(std::string_view p) {
 
 struct Export {
     std::shared_ptr<com::Dispatch> obj;
-    std::map<std::string, int> counts;  // peer -> references it holds
+    // peer -> references it holds. Below zero for a while when a peer gave back a reference that another
+    // process made for it before that process's AddRef arrived (two senders, no order between them).
+    std::map<std::string, int> counts;
+    bool Held() const {
+        return std::any_of(counts.begin(), counts.end(), [](const auto& c) { return c.second > 0; });
+    }
+};
+
+// Another process's object written into a message for `peer`: its owner is asked to count that peer's
+// reference before the message goes.
+struct Handover {
+    std::string owner, path, peer;
 };
 
 struct AdviseEntry {
@@ -185,6 +196,8 @@ struct Connection::Impl {
     std::map<std::pair<std::string, std::string>, std::weak_ptr<RemoteObject>> proxies;
     std::deque<Message> inbox;
     std::vector<std::string> gonePeers;
+    std::set<std::string> goneNames;  // every peer seen leaving; unique names are never given out again
+    std::vector<Handover> handovers;  // of the message being written
     std::vector<std::string> waiting;  // peers this process waits on, innermost last
     int clientCalls = 0;
     std::map<uint32_t, AdviseEntry> advises;
@@ -221,6 +234,7 @@ struct Connection::Impl {
                 owner = r->Owner();
                 path = r->Path();
                 ifaces = r->Interfaces();
+                if (owner != peer) handovers.push_back({owner, path, peer});
             } else {
                 owner = unique;
                 path = ExportFor(target, peer);
@@ -342,7 +356,7 @@ struct Connection::Impl {
         dbus_message_iter_close_container(it, &arr);
     }
 
-    vb::Variant ReadObject(DBusMessageIter* it, const std::string& sender) {
+    vb::Variant ReadObject(DBusMessageIter* it) {
         if (dbus_message_iter_get_arg_type(it) != DBUS_TYPE_STRUCT) throw BadMessage();
         DBusMessageIter st, arr;
         dbus_message_iter_recurse(it, &st);
@@ -361,12 +375,11 @@ struct Connection::Impl {
         if (owner[0] != ':') throw BadMessage("an object reference names no connection");
         auto key = std::make_pair(owner, path);
         std::shared_ptr<RemoteObject> p = proxies[key].lock();
+        // The sender had one more reference counted for us (its own object, or a third process's object it
+        // passed on: then its owner was asked first); the proxy we already have holds one.
         if (p) {
-            // The sender counted one more reference for us; the proxy we have already holds one.
-            if (owner == sender) SendNoReply(owner, path, "Release");
+            SendNoReply(owner, path, "Release");
         } else {
-            // A third process's object passed on: its owner counts our reference from now.
-            if (owner != sender) SendNoReply(owner, path, "AddRef");
             p = MakeProxy(generation, owner, path, ifaces);
             proxies[key] = p;
         }
@@ -376,7 +389,7 @@ struct Connection::Impl {
         return vb::Variant(std::static_pointer_cast<com::Dispatch>(p));
     }
 
-    vb::Variant ReadValue(DBusMessageIter* it, const std::string& sender, int depth = 0) {
+    vb::Variant ReadValue(DBusMessageIter* it, int depth = 0) {
         if (depth > kMaxDepth) throw BadMessage("arrays nested too deep");
         if (dbus_message_iter_get_arg_type(it) != DBUS_TYPE_STRUCT) throw BadMessage();
         DBusMessageIter st, var;
@@ -416,7 +429,7 @@ struct Connection::Impl {
                 return vb::Variant(ReadString(&var));
             }
             case tObject:
-                return ReadObject(&var, sender);
+                return ReadObject(&var);
             case tArray: {
                 if (dbus_message_iter_get_arg_type(&var) != DBUS_TYPE_STRUCT) throw BadMessage();
                 DBusMessageIter ast, items;
@@ -426,7 +439,7 @@ struct Connection::Impl {
                 if (dbus_message_iter_get_arg_type(&ast) != DBUS_TYPE_ARRAY) throw BadMessage();
                 dbus_message_iter_recurse(&ast, &items);
                 while (dbus_message_iter_get_arg_type(&items) != DBUS_TYPE_INVALID)
-                    a.items.push_back(ReadValue(&items, sender, depth + 1));
+                    a.items.push_back(ReadValue(&items, depth + 1));
                 return vb::Variant(std::move(a));
             }
             default:
@@ -434,14 +447,14 @@ struct Connection::Impl {
         }
     }
 
-    std::vector<vb::Variant> ReadValues(DBusMessageIter* it, const std::string& sender) {
+    std::vector<vb::Variant> ReadValues(DBusMessageIter* it) {
         if (dbus_message_iter_get_arg_type(it) != DBUS_TYPE_ARRAY) throw BadMessage();
         DBusMessageIter arr;
         dbus_message_iter_recurse(it, &arr);
         dbus_message_iter_next(it);
         std::vector<vb::Variant> values;
         while (dbus_message_iter_get_arg_type(&arr) != DBUS_TYPE_INVALID)
-            values.push_back(ReadValue(&arr, sender));
+            values.push_back(ReadValue(&arr));
         return values;
     }
 
@@ -493,11 +506,23 @@ struct Connection::Impl {
         dbus_connection_flush(conn);
     }
 
-    void SendNoReply(const std::string& dest, const std::string& path, const char* member) {
+    void SendNoReply(const std::string& dest, const std::string& path, const char* member,
+                     const std::string* forPeer = nullptr) {
         if (!IsValidObjectPath(path)) return;
         Message m(dbus_message_new_method_call(dest.c_str(), path.c_str(), kInterface, member));
+        if (forPeer) {
+            const char* p = forPeer->c_str();
+            dbus_message_append_args(m.m, DBUS_TYPE_STRING, &p, DBUS_TYPE_INVALID);
+        }
         dbus_message_set_no_reply(m.m, TRUE);
         Send(m.m);
+    }
+
+    // Before a message that passes other processes' objects on goes out: each owner counts the receiver's
+    // reference. This process still holds its own reference, and its later Release to the owner travels
+    // behind this AddRef on the same connection, so the object cannot end before the receiver has it.
+    void SendHandovers() {
+        for (const auto& h : std::exchange(handovers, {})) SendNoReply(h.owner, h.path, "AddRef", &h.peer);
     }
 
     // Sends a call and waits for its reply, serving calls back from the peer meanwhile. The texts and
@@ -636,8 +661,16 @@ struct Connection::Impl {
                                                            "unknown interface")));
                 return;
             }
-            if (member == "Release" || member == "AddRef") {
-                AdjustCount(path, sender, member == "AddRef" ? 1 : -1);
+            if (member == "Release") {
+                AdjustCount(path, sender, -1);
+                Reply(call, Message(dbus_message_new_method_return(call)));
+            } else if (member == "AddRef") {
+                // With a peer's name: the sender passes the object on to that peer and counts for it.
+                std::string peer = sender;
+                DBusMessageIter it;
+                if (dbus_message_iter_init(call, &it)) peer = ReadString(&it);
+                if (peer.empty() || peer[0] != ':') throw BadMessage("AddRef names no connection");
+                if (!goneNames.contains(peer) && peer != unique) AdjustCount(path, peer, 1);
                 Reply(call, Message(dbus_message_new_method_return(call)));
             } else if (member == "CreateInstance") {
                 ServeCreate(call, path, sender);
@@ -708,7 +741,9 @@ struct Connection::Impl {
         Message r(dbus_message_new_method_return(call));
         DBusMessageIter it;
         dbus_message_iter_init_append(r.m, &it);
+        handovers.clear();
         WriteValue(&it, vb::Variant(obj.ptr()), sender);
+        SendHandovers();
         Reply(call, std::move(r));
     }
 
@@ -742,7 +777,7 @@ struct Connection::Impl {
         auto kind = static_cast<InvokeKind>(ReadBasic<uint8_t>(&it, DBUS_TYPE_BYTE));
         std::string member = ReadString(&it);
         auto dispId = ReadBasic<dbus_int32_t>(&it, DBUS_TYPE_INT32);
-        std::vector<vb::Variant> values = ReadValues(&it, sender);
+        std::vector<vb::Variant> values = ReadValues(&it);
         if (dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY ||
             dbus_message_iter_get_element_type(&it) != DBUS_TYPE_INT32)
             throw BadMessage();
@@ -788,10 +823,12 @@ struct Connection::Impl {
         Message r(dbus_message_new_method_return(call));
         DBusMessageIter out;
         dbus_message_iter_init_append(r.m, &out);
+        handovers.clear();
         WriteValue(&out, result, sender);
         std::vector<const vb::Variant*> written;
         for (size_t i : byRef) written.push_back(&values[i]);
         WriteValues(&out, written, sender);
+        SendHandovers();
         Reply(call, std::move(r));
     }
 
@@ -800,7 +837,7 @@ struct Connection::Impl {
         DBusMessageIter it;
         if (!dbus_message_iter_init(call, &it)) throw BadMessage();
         std::string event = ReadString(&it);
-        com::Object sink(ReadValue(&it, sender));
+        com::Object sink(ReadValue(&it));
         if (!sink) throw vb::Error(vb::ErrNum::ObjectNotSet);
         std::optional<com::Connection> connection;
         for (const auto& [name, connector] : EventTable()) {
@@ -829,8 +866,9 @@ struct Connection::Impl {
         if (e == exports.end()) return;
         int& n = e->second.counts[peer];
         n += delta;
-        if (n <= 0) e->second.counts.erase(peer);
-        if (e->second.counts.empty()) {
+        if (n == 0) e->second.counts.erase(peer);
+        if (delta > 0) self.hadClients_ = true;
+        if (!e->second.Held()) {
             auto obj = std::move(e->second.obj);
             pathOf.erase(obj.get());
             exports.erase(e);
@@ -842,7 +880,7 @@ struct Connection::Impl {
         std::vector<std::shared_ptr<com::Dispatch>> doomed;
         for (auto e = exports.begin(); e != exports.end();) {
             e->second.counts.erase(peer);
-            if (e->second.counts.empty()) {
+            if (!e->second.Held()) {
                 pathOf.erase(e->second.obj.get());
                 doomed.push_back(std::move(e->second.obj));
                 e = exports.erase(e);
@@ -876,8 +914,10 @@ struct Connection::Impl {
             const char *name = nullptr, *oldOwner = nullptr, *newOwner = nullptr;
             if (dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &oldOwner,
                                       DBUS_TYPE_STRING, &newOwner, DBUS_TYPE_INVALID) &&
-                name[0] == ':' && !*newOwner)
+                name[0] == ':' && !*newOwner) {
                 self->gonePeers.emplace_back(name);
+                self->goneNames.emplace(name);
+            }
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         }
         if (dbus_message_get_type(m) != DBUS_MESSAGE_TYPE_METHOD_CALL)
@@ -1117,7 +1157,7 @@ void Connection::SetApplication(std::function<bool(const std::string&)> activate
 size_t Connection::ClientReferences() const {
     size_t n = 0;
     for (const auto& [path, e] : impl_->exports)
-        for (const auto& [peer, count] : e.counts) n += static_cast<size_t>(count);
+        for (const auto& [peer, count] : e.counts) n += static_cast<size_t>(std::max(count, 0));
     return n;
 }
 
@@ -1129,8 +1169,7 @@ com::Object Connection::CreateRemote(const std::string& busName, std::string_vie
     Message reply = impl_->CallAndWait(std::move(call), busName);
     DBusMessageIter it;
     if (!dbus_message_iter_init(reply.m, &it)) throw BadMessage();
-    const char* sender = dbus_message_get_sender(reply.m);
-    return com::Object(impl_->ReadValue(&it, sender ? sender : ""));
+    return com::Object(impl_->ReadValue(&it));
 }
 
 std::optional<bool> Connection::ActivateRemote(const std::string& busName, const std::string& title) {
@@ -1226,7 +1265,9 @@ uint32_t Connection::Advise(const com::Object& source, std::string_view event, c
     DBusMessageIter it;
     dbus_message_iter_init_append(call.m, &it);
     AppendString(&it, CleanText(event));
+    impl_->handovers.clear();
     impl_->WriteValue(&it, vb::Variant(sink.ptr()), remote->Owner());
+    impl_->SendHandovers();
     Message reply = impl_->CallAndWait(std::move(call), remote->Owner());
     DBusMessageIter r;
     if (!dbus_message_iter_init(reply.m, &r)) throw BadMessage();
@@ -1294,10 +1335,12 @@ vb::Variant InvokeRemote(RemoteObject& proxy, InvokeKind kind, std::string_view 
         if (args.isByRef(a)) byRef.push_back(static_cast<dbus_int32_t>(a));
     }
     if (value) values.push_back(value);
+    i.handovers.clear();
     i.WriteValues(&it, values, proxy.Owner());
     dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "i", &refs);
     for (dbus_int32_t r : byRef) Append(&refs, DBUS_TYPE_INT32, &r);
     dbus_message_iter_close_container(&it, &refs);
+    i.SendHandovers();
 
     Message reply = i.CallAndWait(std::move(call), proxy.Owner());
     // The connection may have closed while the call waited (a handler of a callback closed it).
@@ -1305,8 +1348,8 @@ vb::Variant InvokeRemote(RemoteObject& proxy, InvokeKind kind, std::string_view 
     Connection::Impl& j = g_connection->impl();
     DBusMessageIter r;
     if (!dbus_message_iter_init(reply.m, &r)) throw BadMessage();
-    vb::Variant result = j.ReadValue(&r, proxy.Owner());
-    std::vector<vb::Variant> written = j.ReadValues(&r, proxy.Owner());
+    vb::Variant result = j.ReadValue(&r);
+    std::vector<vb::Variant> written = j.ReadValues(&r);
     if (written.size() != byRef.size()) throw BadMessage("by-reference values do not match");
     for (size_t w = 0; w < byRef.size(); ++w) args.ref(static_cast<size_t>(byRef[w])) = std::move(written[w]);
     return result;

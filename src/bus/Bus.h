@@ -9,6 +9,8 @@
 //   Invoke(y kind, s member, i dispId, a(yv) args, ai byRef) -> ((yv) result, a(yv) byRefValues)
 //                                               kind 0 get/call, 1 put, 2 put by reference, 3 call by id
 //   AddRef(), Release()                         one reference of the caller more or less (no reply needed)
+//   AddRef(s peer)                              one reference of that peer more: a process passing another
+//                                               process's object on asks its owner so before the message goes
 //   Advise(s event, (yv) sink) -> u, Unadvise(u)  a sink in the caller's process hears an event
 //   Activate(s title) -> b, Windows() -> a(sib)  on /app: bring a top-level window to the front; list them
 // A value travels as (subtype tag, value): the tag is vb::Variant::Kind's number (0 Empty, 1 Null, 2 Missing,

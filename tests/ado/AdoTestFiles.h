@@ -9,6 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
+#include "ado/Connection.h"
+#include "support/PgServer.h"
+
 namespace adotest {
 
 // Creates (or extends) the database file and runs `sql` on it in SQLite's own dialect.
@@ -39,6 +44,31 @@ inline std::string AccountConnection(const std::filesystem::path& file,
 // The local file's connection string as the console joins it.
 inline std::string LocalConnection(const std::filesystem::path& file) {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file.string() + ";Persist Security Info=False";
+}
+
+// The engines an account set can live on: an SQLite file, or a database on the tests' PostgreSQL server.
+enum class Engine { File, Server };
+
+inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::File ? "File" : "Server";
+}
+
+// A fresh account database on `engine`, set up with `sql` -- on the file in SQLite's dialect as MakeDatabase
+// runs it, on the server through a connection and its translation -- and its connection string.
+inline std::string MakeAccountDatabase(Engine engine, const std::filesystem::path& file,
+                                       const std::string& sql, std::string_view catalog = "AIS_DEMO") {
+    if (engine == Engine::File) {
+        MakeDatabase(file, sql);
+        return AccountConnection(file, catalog);
+    }
+    auto& server = qavtest::PgServer::Shared();
+    const std::string cs = server.ConnectionString(server.NewDatabase());
+    if (!sql.empty()) {
+        ado::Connection cn;
+        cn.Open(cs);
+        cn.Execute(sql);
+    }
+    return cs;
 }
 
 }  // namespace adotest

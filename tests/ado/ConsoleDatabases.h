@@ -31,14 +31,19 @@ inline std::string ReadResource(const std::string& relative) {
     return text.str();
 }
 
+// The account set on the engine `engine()` names (a file unless a parameterised test says otherwise); the
+// local file is always a file.
 class ConsoleDatabases : public ::testing::Test {
 protected:
+    virtual Engine engine() const { return Engine::File; }
+
     void SetUp() override {
         accountFile = home.path() / "AIS20260101.db";
         localFile = home.path() / "QAV_Mird.dat";
-        MakeDatabase(accountFile, ReadResource("sql/account_schema.sql"));
+        account =
+            MakeAccountDatabase(engine(), accountFile, ReadResource("sql/account_schema.sql"), "AIS20260101");
         MakeDatabase(localFile, ReadResource("sql/local_file.sql"));
-        main = Open(AccountConnection(accountFile, "AIS20260101"));
+        main = Open(account);
         local = Open(LocalConnection(localFile));
     }
 
@@ -67,9 +72,24 @@ protected:
         return rs->Eof() ? vb::Variant() : rs->Fields()[0].Value();
     }
 
+    // The temporary tables alive on the account set's session.
+    vb::Variant TemporaryTables() {
+        return Scalar(*main,
+                      engine() == Engine::File
+                          ? "select count(*) from temp.sqlite_master"
+                          : "select count(*) from pg_class where relpersistence = 't' and relkind = 'r'");
+    }
+
     qavtest::TempHome home;
     std::filesystem::path accountFile, localFile;
+    std::string account;  // the account set's connection string
     ado::ConnectionPtr main, local;
+};
+
+// The same on each engine of the test's parameter.
+class ConsoleDatabasesOnEngines : public ConsoleDatabases, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine engine() const override { return GetParam(); }
 };
 
 }  // namespace adotest

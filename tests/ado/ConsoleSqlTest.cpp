@@ -12,7 +12,7 @@ namespace {
 
 using vb::Variant;
 
-class ConsoleSql : public adotest::ConsoleDatabases {
+class ConsoleSql : public adotest::ConsoleDatabasesOnEngines {
 protected:
     // The report catalogue: id, name, type, visible, English name.
     void Catalogue(int id, const std::string& name, int type, const std::string& visible,
@@ -99,7 +99,7 @@ protected:
     }
 };
 
-TEST_F(ConsoleSql, SetUpChecksReadTheFiveProfileValues) {
+TEST_P(ConsoleSql, SetUpChecksReadTheFiveProfileValues) {
     Profile("IC", "StartYear", "2026");
     Profile("IC", "StartPeriod", "1");
     Profile("IC", "CurrentYear", "2026");
@@ -117,7 +117,7 @@ TEST_F(ConsoleSql, SetUpChecksReadTheFiveProfileValues) {
     EXPECT_TRUE(main->Execute(reads[4].first)->Eof());  // the caller reports a missing row
 }
 
-TEST_F(ConsoleSql, ProfileValueSelectFindsOneSettingWithoutRegardToCase) {
+TEST_P(ConsoleSql, ProfileValueSelectFindsOneSettingWithoutRegardToCase) {
     Profile("General", "CompanyType", " 3 ");
     auto sql = [](const std::string& category, const std::string& key) {
         return "select * from t_systemprofile where FCategory='" + category + "' and fkey ='" + key + "'";
@@ -129,7 +129,7 @@ TEST_F(ConsoleSql, ProfileValueSelectFindsOneSettingWithoutRegardToCase) {
     EXPECT_EQ(main->Execute(sql("GL", "AccountType"))->RecordCount(), 0);
 }
 
-TEST_F(ConsoleSql, ReportTableIsCreatedAndKeptInStepWithTheCatalogue) {
+TEST_P(ConsoleSql, ReportTableIsCreatedAndKeptInStepWithTheCatalogue) {
     Catalogue(101, "资产负债表", 1, "1", "Balance Sheet");
     Catalogue(102, "利润表", 1, "1");
     Catalogue(103, "隐藏表", 1, "0");
@@ -166,7 +166,7 @@ TEST_F(ConsoleSql, ReportTableIsCreatedAndKeptInStepWithTheCatalogue) {
     EXPECT_EQ(renamed->Fields()["FRptName_EN"].Value(), Variant(""));
 }
 
-TEST_F(ConsoleSql, EntryRecordsetsAndTheCashFlowRowOfTheLocalFile) {
+TEST_P(ConsoleSql, EntryRecordsetsAndTheCashFlowRowOfTheLocalFile) {
     auto sub = local->Execute(
         "Select * from ElementPosition where FDetailFuncType=3 and FisShow='1' order by Forder");
     EXPECT_EQ(Texts(*sub, "FQAVCaption"), (std::vector<std::string>{"采购订单序时簿", "销售订单序时簿",
@@ -188,7 +188,7 @@ TEST_F(ConsoleSql, EntryRecordsetsAndTheCashFlowRowOfTheLocalFile) {
     EXPECT_EQ(cashFlow->Fields()["FQAVCaption"].Value(), Variant("现金流量表"));
 }
 
-TEST_F(ConsoleSql, ReportSettingsFillTheirGridsFromBothConnections) {
+TEST_P(ConsoleSql, ReportSettingsFillTheirGridsFromBothConnections) {
     Catalogue(101, "资产负债表", 1, "1");
     Catalogue(102, "利润表", 1, "1");
     SyncMirdReportTable();
@@ -201,7 +201,7 @@ TEST_F(ConsoleSql, ReportSettingsFillTheirGridsFromBothConnections) {
     EXPECT_EQ(ReportGrid(true), std::vector<std::string>{"利润表"});
 }
 
-TEST_F(ConsoleSql, SaveCommitsBothConnectionsOrRollsBothBack) {
+TEST_P(ConsoleSql, SaveCommitsBothConnectionsOrRollsBothBack) {
     Catalogue(101, "资产负债表", 1, "1");
     Catalogue(102, "利润表", 1, "1");
     SyncMirdReportTable();
@@ -219,7 +219,7 @@ TEST_F(ConsoleSql, SaveCommitsBothConnectionsOrRollsBothBack) {
     EXPECT_EQ(ReportGrid(true), std::vector<std::string>{"利润表"});
 }
 
-TEST_F(ConsoleSql, ResetRestoresTheDeliveredEntriesAndHidesEveryReport) {
+TEST_P(ConsoleSql, ResetRestoresTheDeliveredEntriesAndHidesEveryReport) {
     Catalogue(102, "利润表", 1, "1");
     SyncMirdReportTable();
     ASSERT_TRUE(Save({{0, "0", "2", "7"}, {1, "102", "", ""}}));
@@ -256,7 +256,7 @@ TEST_F(ConsoleSql, ResetRestoresTheDeliveredEntriesAndHidesEveryReport) {
                                                          "外购入库单序时簿", "即时库存查询"}));
 }
 
-TEST_F(ConsoleSql, CurrencyAndPeriodSelects) {
+TEST_P(ConsoleSql, CurrencyAndPeriodSelects) {
     main->Execute(
         "insert into t_Currency (FCurrencyID, FNumber, FName, FIsBase) values "
         "(0, 'ALL', '综合本位币', 0), (1, 'RMB', '人民币', 1), (2, 'USD', '美元', 0)");
@@ -277,7 +277,7 @@ TEST_F(ConsoleSql, CurrencyAndPeriodSelects) {
         main->Execute("select FStartDate,FEndDate from t_PeriodDate where FYear=2025  and FPeriod=1")->Eof());
 }
 
-TEST_F(ConsoleSql, FavouriteClickIsCounted) {
+TEST_P(ConsoleSql, FavouriteClickIsCounted) {
     main->Execute(
         "insert into t_UserMenuStore (FInnerID, FUserID, FMenuName, FCaption, FFuncID, FClassName, "
         "FFuncName, FClickCount) values (7, 16394, 'mnBillDetail', '销售订单', '6030201', "
@@ -292,7 +292,7 @@ TEST_F(ConsoleSql, FavouriteClickIsCounted) {
 
 // The receivables component opens the account set itself (from the login context) and builds #DATA there; the
 // console re-runs the recordset's Source with another order on its own connection to the same file.
-TEST_F(ConsoleSql, ComponentsTemporaryTableIsReachedFromTheAccountConnection) {
+TEST_P(ConsoleSql, ComponentsTemporaryTableIsReachedFromTheAccountConnection) {
     const std::string batch =
         "IF OBJECT_ID('tempdb..#DATA') IS NOT NULL DROP TABLE #DATA\r\n"
         "CREATE TABLE #DATA (FSumSort int, FCustNumber nvarchar(30), FCustName nvarchar(80), FAmountFor "
@@ -303,7 +303,7 @@ TEST_F(ConsoleSql, ComponentsTemporaryTableIsReachedFromTheAccountConnection) {
         " SELECT * FROM #DATA Order by FSumSort,FCustNumber ";
     RecordsetPtr fromComponent;
     {
-        auto component = Open(adotest::AccountConnection(accountFile, "AIS20260101"));
+        auto component = Open(account);
         fromComponent = component->Execute(batch);
         component->Close();
     }
@@ -321,6 +321,10 @@ TEST_F(ConsoleSql, ComponentsTemporaryTableIsReachedFromTheAccountConnection) {
             << source;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsoleSql,
+                         ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
+                         adotest::EngineName);
 
 }  // namespace
 }  // namespace ado

@@ -55,8 +55,9 @@ class FaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
         file = home.path() / "AIS_DEMO.db";
-        adotest::MakeDatabase(file, "CREATE TABLE t_Item (FItemID int PRIMARY KEY, FName nvarchar(80), FQty int);"
-                                    "INSERT INTO t_Item VALUES (1, 'Nut', 10);");
+        adotest::MakeDatabase(file,
+                              "CREATE TABLE t_Item (FItemID int PRIMARY KEY, FName nvarchar(80), FQty int);"
+                              "INSERT INTO t_Item VALUES (1, 'Nut', 10);");
         SetBusyTimeout(200);
     }
     void TearDown() override { SetBusyTimeout(kDefaultBusyTimeoutMs); }
@@ -109,8 +110,9 @@ TEST_F(FaultTest, ALockLongerThanTheBusyTimeoutFailsAsLockedAndNothingIsHalfWrit
     // Another station in the middle of writing: the console's transaction cannot begin.
     sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     EXPECT_NE(ErrorOf([&] { cn->BeginTrans(); }).Description().find("locked"), std::string::npos);
-    EXPECT_NE(ErrorOf([&] { cn->Execute("INSERT INTO t_Item VALUES (2, 'a', 1)"); }).Description().find("locked"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf([&] { cn->Execute("INSERT INTO t_Item VALUES (2, 'a', 1)"); }).Description().find("locked"),
+        std::string::npos);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
 
     // Another station reading while the console commits: the commit fails as locked and keeps the work,

@@ -9,7 +9,7 @@
 namespace ado {
 namespace {
 
-class InventoryBatch : public adotest::ConsoleDatabases {
+class InventoryBatch : public adotest::ConsoleDatabasesOnEngines {
 protected:
     void SetUp() override {
         ConsoleDatabases::SetUp();
@@ -48,20 +48,24 @@ protected:
     }
 };
 
-TEST_F(InventoryBatch, SumsBothInventoryTablesPerWarehouseNameLargestFirst) {
+TEST_P(InventoryBatch, SumsBothInventoryTablesPerWarehouseNameLargestFirst) {
     const std::vector<std::pair<std::string, double>> expected = {
         {"原料仓", 100 + 50 + 5 + 25}, {"成品仓", 30 + 12.5}, {"展厅", 20}, {"<null>", 7}};
     EXPECT_EQ(Run(), expected);
     EXPECT_EQ(Run(), expected);  // the temporary table went with the batch, so it runs again
-    EXPECT_EQ(Scalar(*main, "select count(*) from temp.sqlite_master"), vb::Long(0));
+    EXPECT_EQ(TemporaryTables(), vb::Long(0));
 }
 
-TEST_F(InventoryBatch, FailureHalfWayLeavesNoTemporaryTableBehind) {
+TEST_P(InventoryBatch, FailureHalfWayLeavesNoTemporaryTableBehind) {
     main->Execute("alter table t_AuxItem rename to t_AuxItemAway");
     EXPECT_NE(qavtest::ErrorOf([&] { Run(); }).Number(), 0);
     main->Execute("alter table t_AuxItemAway rename to t_AuxItem");
     EXPECT_EQ(Run().size(), 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, InventoryBatch,
+                         ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
+                         adotest::EngineName);
 
 }  // namespace
 }  // namespace ado

@@ -42,9 +42,10 @@ class TSqlValues : public ::testing::Test {
 protected:
     void SetUp() override {
         file = home.path() / "edges.db";
-        adotest::MakeDatabase(file,
-                              "CREATE TABLE t_Item (FID int, FNumber varchar(20), FName nvarchar(80), FQty int);"
-                              "INSERT INTO t_Item VALUES (1, '01.001', 'Nut', 7);");
+        adotest::MakeDatabase(
+            file,
+            "CREATE TABLE t_Item (FID int, FNumber varchar(20), FName nvarchar(80), FQty int);"
+            "INSERT INTO t_Item VALUES (1, '01.001', 'Nut', 7);");
         cn.Open(adotest::AccountConnection(file));
     }
     Variant Value(const std::string& expression) {

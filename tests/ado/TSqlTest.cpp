@@ -5,6 +5,7 @@
 #include "ado/Connection.h"
 #include "ado/ProviderState.h"
 #include "ado/TSql.h"
+#include "runtime/Conversion.h"
 #include "support/ErrorOf.h"
 #include "support/TempHome.h"
 
@@ -91,6 +92,32 @@ TEST(TSql, FormsAreRewrittenIntoSqlite) {
     for (const Case& c : cases) EXPECT_EQ(TranslateTSql(c.tsql).statements, c.sqlite) << c.tsql;
 }
 
+TEST(TSql, FormsAreRewrittenIntoPostgres) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"select ISNULL(a,0) / b from [dbo].[T] with (nolock) where x = N'甲' and d = ? and e = ?",
+         "select COALESCE(a,0)  * 1.0 / NULLIF(b, 0) from \"t\"  where x = '甲' and d = $1 and e = $2"},
+        {"SELECT * INTO #DATA FROM t", "CREATE TABLE pg_temp.\"#data\" AS SELECT *  FROM t"},
+        {"select convert(varchar(10), FDate, 23), convert(datetime, '2026-01-01'), isdate(x), 'a' + b",
+         "select substr(pg_temp.tsql_datetext(( FDate),23),1,10), pg_temp.tsql_datetime( '2026-01-01'), "
+         "pg_temp.tsql_isdate(x), pg_temp.tsql_add('a',b)"},
+        {"select dateadd(day, 1, FDate), datediff(month, a, b)",
+         "select pg_temp.tsql_dateadd('day', 1, FDate), pg_temp.tsql_datediff('month', a, b)"},
+        {"update t1 set t1.FName=t2.FName from T1 t1 left join T2 t2 on t1.id=t2.id",
+         "update T1 AS t1 SET FName=t2.FName from (SELECT ctid AS __upd_rowid, * FROM T1) AS __upd_t1 left "
+         "join "
+         "T2 t2 on __upd_t1.id=t2.id WHERE __upd_t1.__upd_rowid = t1.ctid"},
+        {"create table x (FName nvarchar(20) NOT NULL COLLATE NOCASE, FAmt money, FD datetime, [FB] [bit], "
+         "FC char(1) COLLATE Chinese_PRC_CS_AS, FR [image])",
+         "create table x (FName citext NOT NULL , FAmt numeric(19,4), FD timestamp(3), \"fb\" smallint, "
+         "FC char(1) COLLATE \"C\", FR bytea)"},
+    };
+    for (const auto& [tsql, pg] : cases) {
+        const Translation t = TranslateTSql(tsql, Dialect::PostgreSQL);
+        ASSERT_EQ(t.statements.size(), 1u) << tsql;
+        EXPECT_EQ(t.statements[0], pg) << tsql;
+    }
+}
+
 TEST(TSql, IdenticalTextsAreTranslatedOnce) {
     auto& state = detail::ProviderState::Instance();
     state.Reset();
@@ -102,24 +129,25 @@ TEST(TSql, IdenticalTextsAreTranslatedOnce) {
     EXPECT_EQ(state.translations.size(), 0u);
 }
 
-class TSqlOnSqlite : public ::testing::Test {
+// The translations that execute, run on both engines.
+class TSqlOnEngines : public ::testing::TestWithParam<adotest::Engine> {
 protected:
     void SetUp() override {
         file = home.path() / "tsql.db";
-        adotest::MakeDatabase(
-            file,
+        const std::string cs = adotest::MakeAccountDatabase(
+            GetParam(), file,
             "CREATE TABLE t_Qty (FID int, FQty decimal(28,10), FCoefficient decimal(28,10), "
             " FKFDate varchar(255), FKFPeriod int);"
             "INSERT INTO t_Qty VALUES (1, 10, 4, '2026-01-31', 30), (2, 3, 0, '', 5),"
             " (3, 7, 2, '2026-02-30', 1), (4, 1, 3, '20261216', 0), (5, 2, 1, NULL, 2);");
-        cn.Open(adotest::AccountConnection(file));
+        cn.Open(cs);
     }
     qavtest::TempHome home;
     std::filesystem::path file;
     Connection cn;
 };
 
-TEST_F(TSqlOnSqlite, DivisionOfWholeQuantitiesKeepsItsFraction) {
+TEST_P(TSqlOnEngines, DivisionOfWholeQuantitiesKeepsItsFraction) {
     auto rs = cn.Execute(
         "select FQty / FCoefficient as FRate, ISNULL(FQty / FCoefficient, -1) as FSafe from "
         "t_Qty order by FID");
@@ -130,7 +158,7 @@ TEST_F(TSqlOnSqlite, DivisionOfWholeQuantitiesKeepsItsFraction) {
     EXPECT_EQ(rs->Fields()["FRate"].Value(), Variant(3.5));
 }
 
-TEST_F(TSqlOnSqlite, IsDateConversionAndDatePlusDays) {
+TEST_P(TSqlOnEngines, IsDateConversionAndDatePlusDays) {
     auto rs = cn.Execute(
         "select FID, IsDate(FKFDate) as FIs, Case When IsDate(FKFDate) = 1 Then Convert(datetime, FKFDate) "
         "Else Null "
@@ -163,7 +191,7 @@ TEST_F(TSqlOnSqlite, IsDateConversionAndDatePlusDays) {
     EXPECT_NE(e.Description().find("Conversion failed"), std::string::npos) << e.Description();
 }
 
-TEST_F(TSqlOnSqlite, CreateScriptMakesTheTableOnceWithItsDefaultsAndCollation) {
+TEST_P(TSqlOnEngines, CreateScriptMakesTheTableOnceWithItsDefaultsAndCollation) {
     cn.Execute(kCreateReportTable);
     cn.Execute("insert into t_Rpt_Content_Mird (FRptName) values (N'利润表')");
     cn.Execute(kCreateReportTable);  // exists: nothing happens
@@ -181,7 +209,7 @@ TEST_F(TSqlOnSqlite, CreateScriptMakesTheTableOnceWithItsDefaultsAndCollation) {
               0);  // the primary key holds
 }
 
-TEST_F(TSqlOnSqlite, UpdateFromKeepsTheMeaningOfEveryJoin) {
+TEST_P(TSqlOnEngines, UpdateFromKeepsTheMeaningOfEveryJoin) {
     cn.Execute(
         "create table T1 (id int, v int, name nvarchar(10)); create table T2 (id int, v int);"
         "insert into T1 values (1, 0, 'a'), (2, 0, 'b'), (3, 0, 'c'); insert into T2 values (1, 10), (2, "
@@ -200,10 +228,16 @@ TEST_F(TSqlOnSqlite, UpdateFromKeepsTheMeaningOfEveryJoin) {
     for (const Case& c : cases) {
         cn.Execute("update T1 set v = 0");
         cn.Execute(c.update);
-        auto rs = cn.Execute("select group_concat(v) as vs from (select v from T1 order by id)");
-        EXPECT_EQ(rs->Fields()[0].Value(), Variant(c.values)) << c.update;
+        std::string values;
+        for (auto rs = cn.Execute("select v from T1 order by id"); !rs->Eof(); rs->MoveNext())
+            values += (values.empty() ? "" : ",") + vb::CStr(rs->Fields()[0].Value());
+        EXPECT_EQ(values, c.values) << c.update;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TSqlOnEngines,
+                         ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
+                         adotest::EngineName);
 
 }  // namespace
 }  // namespace ado

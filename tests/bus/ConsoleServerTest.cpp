@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "PrivateBus.h"
 #include "app/BusInterfaces.h"
@@ -39,6 +41,35 @@ public:
     bool added = false, shown = false;
 };
 
+// Hears the toolbar's clicks, reading each tool in the console while the console waits on this sink.
+class ClickSink final : public com::Dispatch {
+public:
+    ClickSink() {
+        Method("Click", [this](com::Args& a) {
+            com::Object tool(a[0]);
+            heard += vb::CStr(tool.get("Name")) + "#" + vb::CStr(tool.get("ID")) + ";";
+            return vb::Variant();
+        });
+    }
+    std::string heard;
+};
+
+// Alt with the menu bar's letter, then the entry's letter, as the console's window passes keys on.
+void ChooseFromMenu(com::Object& bar, char menu, char entry) {
+    for (auto [key, shift] : {std::pair{int32_t(menu), int32_t(4)}, std::pair{int32_t(entry), int32_t(0)}}) {
+        vb::Variant k = key, s = shift;
+        bar.call("ProcessKeyDown", com::ByRef(k), com::ByRef(s));
+    }
+}
+
+com::Object Login() {
+    auto login = zpl::Dictionary::New();
+    login->Put("AcctID", 1);
+    login->Put("Username", "Administrator");
+    login->Put("Password", "");
+    return com::Object(login);
+}
+
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p);
     std::stringstream s;
@@ -61,17 +92,41 @@ bool ConsoleRuns() {
     }
 }
 
-TEST(ConsoleServerTest, AnotherProgramStartsEntersUsesAndLeavesTheConsole) {
-    qavtest::TempHome home;
-    std::string xdg = (home.path() / "xdg").string();
-    setenv("QAV_HOME", home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    std::string demoOut;
-    ASSERT_EQ(bustest::Run({QAV_DEMO_DATA, "--documents", "300", "--quiet"}, &demoOut), 0);
-    bustest::PrivateBus daemon(std::filesystem::path(xdg) / "dbus-1" / "services");
-    forms::ResetRuntime();
-    // The console's start-up may take a while on a slow machine: no busy box meanwhile.
-    forms::App().OleRequestPendingTimeout = 120000;
+// A home with the demo account set and a bus of the test's own. The console the bus starts inherits the
+// environment of the moment the bus starts: headless unless a test asks for Qt's offscreen desktop.
+class ConsoleServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xdg_ = (home_.path() / "xdg").string();
+        setenv("QAV_HOME", home_.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", xdg_.c_str(), 1);
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QAV_ANSWER_BOXES",
+                              "QAV_CLIENT_WAIT_SECONDS"})
+            unsetenv(v);
+        std::string demoOut;
+        ASSERT_EQ(bustest::Run({QAV_DEMO_DATA, "--documents", "300", "--quiet"}, &demoOut), 0);
+    }
+    void StartBus() {
+        daemon_.emplace(std::filesystem::path(xdg_) / "dbus-1" / "services");
+        forms::ResetRuntime();
+        // The console's start-up may take a while on a slow machine: no busy box meanwhile.
+        forms::App().OleRequestPendingTimeout = 120000;
+        app::RegisterBusInterfaces();
+    }
+    void TearDown() override {
+        daemon_.reset();
+        for (const char* v : {"XDG_DATA_HOME", "QT_QPA_PLATFORM", "QAV_ANSWER_BOXES", "QAV_CLIENT_WAIT_SECONDS"})
+            unsetenv(v);
+    }
+
+    qavtest::TempHome home_;
+    std::string xdg_;
+    std::optional<bustest::PrivateBus> daemon_;
+};
+
+TEST_F(ConsoleServerTest, AnotherProgramStartsEntersUsesAndLeavesTheConsole) {
+    StartBus();
+    bustest::PrivateBus& daemon = *daemon_;
 
     // Registration: the classes in the registry store, the activation file for the bus.
     ASSERT_EQ(bustest::Run({QAV_CONSOLE, "-RegServer"}), 0);
@@ -84,16 +139,11 @@ TEST(ConsoleServerTest, AnotherProgramStartsEntersUsesAndLeavesTheConsole) {
 
     // The first creation starts the console; it shows nothing until a client enters.
     bus::InstallCreateFallback();
-    app::RegisterBusInterfaces();
     com::Object main = com::CreateObject("QAVMIRDRptMain.HVMainService");
     ASSERT_TRUE(bus::IsRemote(main));
     EXPECT_FALSE(MainWindow());
 
-    auto login = zpl::Dictionary::New();
-    login->Put("AcctID", 1);
-    login->Put("Username", "Administrator");
-    login->Put("Password", "");
-    main.call("EnterHVApp", com::Object(login));
+    main.call("EnterHVApp", Login());
     auto window = MainWindow();
     ASSERT_TRUE(window);
 
@@ -132,8 +182,15 @@ TEST(ConsoleServerTest, AnotherProgramStartsEntersUsesAndLeavesTheConsole) {
     EXPECT_GT(vb::CLng(panels.get("Count")), 0);
     com::Object bar(main.get("ActiveBar"));
     EXPECT_GT(vb::CLng(com::Object(bar.get("Bands")).get("Count")), 0);
+    // A menu entry chosen in the console reaches a sink here, with its tool; once unadvised, no more.
     auto& conn = bus::Connection::Process();
-    conn.Unadvise(bar, conn.Advise(bar, "Click", com::Object(caller)));
+    auto sink = com::New<ClickSink>();
+    uint32_t cookie = conn.Advise(bar, "Click", com::Object(sink));
+    ChooseFromMenu(bar, 'H', 'T');
+    EXPECT_EQ(sink->heard, "Accumulation#947;");
+    conn.Unadvise(bar, cookie);
+    ChooseFromMenu(bar, 'H', 'T');
+    EXPECT_EQ(sink->heard, "Accumulation#947;");
     com::Object timers(main.get("TimerService"));
     int32_t timer = vb::CLng(timers.call("StartTimer", 1));
     EXPECT_TRUE(vb::CBool(timers.call("IsRunning", timer)));
@@ -171,7 +228,56 @@ TEST(ConsoleServerTest, AnotherProgramStartsEntersUsesAndLeavesTheConsole) {
     win32::ResetProcessRegistry();
     EXPECT_EQ(bus::RegisteredBusName("QAVMIRDRptMain.HVMainService"), "");
     EXPECT_FALSE(std::filesystem::exists(bus::ServiceFile(kBusName)));
-    unsetenv("XDG_DATA_HOME");
+}
+
+// On a desktop the console the bus starts shows its window once a client enters, and runs on while a
+// client holds a reference or a window is open.
+TEST_F(ConsoleServerTest, OnADesktopTheConsoleEndsWhenNoClientAndNoWindowIsLeft) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QAV_ANSWER_BOXES", "1", 1);  // the exit question is answered Yes
+    // The bus starts the console through a script that writes down its exit status.
+    auto status = home_.path() / "status";
+    auto script = home_.path() / "console.sh";
+    std::ofstream(script) << "#!/bin/sh\n\"" << QAV_CONSOLE << "\" \"$@\"\necho $? > \"" << status.string()
+                          << ".tmp\"\nmv \"" << status.string() << ".tmp\" \"" << status.string() << "\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    StartBus();
+    daemon_->AddService(kBusName, script.string() + " -Embedding");
+    auto& conn = bus::Connection::Process();
+
+    com::Object main = conn.CreateRemote(kBusName, "QAVMIRDRptMain.HVMainService");
+    EXPECT_FALSE(MainWindow());
+    main.call("EnterHVApp", Login());
+    ASSERT_TRUE(MainWindow());
+    const pid_t pid = daemon_->OwnerPid(kBusName);
+
+    // The client gone, the window keeps the console: the next client meets the same one.
+    main.reset();
+    main = conn.CreateRemote(kBusName, "QAVMIRDRptMain.HVMainService");
+    EXPECT_EQ(daemon_->OwnerPid(kBusName), pid);
+    ASSERT_TRUE(MainWindow());
+
+    // The window closed from its menu (once the dashboard stands), the client's reference keeps it.
+    com::Object bar(main.get("ActiveBar"));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            ChooseFromMenu(bar, 'S', 'X');
+            return !MainWindow();
+        },
+        60000));
+    EXPECT_EQ(daemon_->OwnerPid(kBusName), pid);
+
+    main.reset();
+    bar.reset();
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(status); }, 20000));
+    EXPECT_EQ(ReadFile(status), "0\n");
+}
+
+TEST_F(ConsoleServerTest, OnADesktopAConsoleNoClientCameToEndsAfterTheWait) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QAV_CLIENT_WAIT_SECONDS", "1", 1);
+    StartBus();
+    EXPECT_EQ(bustest::Run({QAV_CONSOLE, "-Embedding"}), 1);
 }
 
 }  // namespace

@@ -155,6 +155,29 @@ TEST_F(TransportTest, ObjectsGoWhenThePeerReleasesThemOrLeavesTheBus) {
     EXPECT_EQ(qavtest::ErrorOf([&] { peer_.call("Twice", 1); }).Number(), bus::kErrServerUnavailable);
 }
 
+// This process, the fixture's peer and a second peer: objects of the second passed on through the first.
+TEST_F(TransportTest, AnObjectPassedOnByAThirdProcessOutlivesItsReference) {
+    constexpr const char* kOther = "org.qav.BusTestPeerC";
+    bus_.AddService(kOther, std::string(QAV_BUS_PEER) + " -Embedding --name " + kOther);
+    com::Object other = bus::Connection::Process().CreateRemote(kOther, "BusTestPeer.Echo");
+    ASSERT_NE(vb::CLng(other.get("Pid")), PeerPid());
+    const int before = vb::CLng(other.get("Children"));
+
+    // Handed to the peer, which then holds the only reference.
+    peer_.putRef("Kept", other);
+    other.reset();
+    EXPECT_EQ(peer_.call("CallKept", "Twice", 4), vb::Variant(8));
+
+    // The peer passes a new object of the second peer back and drops its own reference straight away.
+    for (int round = 0; round < 20; ++round) {
+        com::Object child(peer_.call("Relay"));
+        ASSERT_TRUE(bus::IsRemote(child));
+        ASSERT_EQ(child.call("Twice", round), vb::Variant(2 * round)) << "round " << round;
+    }
+    other = com::Object(peer_.get("Kept"));
+    EXPECT_TRUE(PumpUntil([&] { return vb::CLng(other.get("Children")) == before; }));
+}
+
 TEST_F(TransportTest, ACallbackMayCallTheWaitingServerAgain) {
     auto cb = com::New<Local>([this](com::Args& a) { return peer_.call("Twice", a[0]); });
     peer_.putRef("Kept", com::Object(cb));

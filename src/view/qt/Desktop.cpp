@@ -117,8 +117,12 @@ Desktop* Desktop::Current() {
 int Desktop::Run() {
     SyncNow();
     Pump();
-    if (!ended_ && !forms::Forms().empty()) QApplication::exec();
+    if (!ended_ && !Finished()) QApplication::exec();
     return 0;
+}
+
+bool Desktop::Finished() const {
+    return forms::Forms().empty() && !(keepRunning_ && keepRunning_());
 }
 
 void Desktop::End() {
@@ -165,7 +169,7 @@ void Desktop::Pump() {
         return;
     }
     Guard([] { forms::DoEvents(); });
-    if (!ended_ && forms::Forms().empty()) End();
+    if (!ended_ && Finished()) End();
     ScheduleSync();
     ArmTimer();
 }

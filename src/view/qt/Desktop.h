@@ -52,6 +52,9 @@ public:
 
     // Runs the desktop until the program ends (End, or no form left). Returns the exit status.
     int Run();
+    // With no form left the desktop still runs while keep() says so (a console serving other programs);
+    // it is asked again at every pump.
+    void KeepRunningWhile(std::function<bool()> keep) { keepRunning_ = std::move(keep); }
     bool Ended() const { return ended_; }
 
     // Runs the model's posted input, paints and due timers: one pump per loop level (inside the model's own
@@ -100,6 +103,8 @@ private:
     void NativePump();
     void End();
     void ThrowIfEnded();
+    // No form is left and nothing keeps the desktop running.
+    bool Finished() const;
 
     void SyncForm(forms::Form& f);
     void SyncMain(forms::MDIForm& m);
@@ -146,6 +151,7 @@ private:
     QTimer modelTimer_;
     bool syncing_ = false;
     bool ended_ = false;
+    std::function<bool()> keepRunning_;
     int level_ = 0;         // nested loops (modal forms, boxes) inside the main loop
     int nativeLevel_ = -1;  // the loop level whose DoEvents runs the native pump now, or -1
     struct Modal {

@@ -1,5 +1,5 @@
-// A program on the test's bus: serves "BusTestPeer.Echo" under org.qav.BusTestPeer (started by the bus with
-// "-Embedding"), or with --client calls another's Slow member and ends.
+// A program on the test's bus: serves "BusTestPeer.Echo" under org.qav.BusTestPeer or the name after --name
+// (started by the bus with "-Embedding"), or with --client calls another's Slow member and ends.
 #include <unistd.h>
 
 #include <chrono>
@@ -82,6 +82,12 @@ public:
             last_ = com::New<Echo>();
             return vb::Variant(last_.ptr());
         });
+        // A new object of the kept object's process, passed on to the caller; this one lets go of it at once.
+        Method("Relay", [this](com::Args&) {
+            com::Object child(kept_.call("MakeChild"));
+            kept_.call("ForgetChild");
+            return vb::Variant(child.ptr());
+        });
         Method("ForgetChild", [this](com::Args&) {
             last_.reset();
             return vb::Variant();
@@ -143,8 +149,12 @@ int main(int argc, char** argv) {
     std::string first = argc > 1 ? argv[1] : "";
     try {
         if (first == "--client" && argc > 4) return Client(argv[2], std::stoi(argv[3]), argv[4]);
+        // "--name NAME": a second peer on the same bus serves the same class under another name.
+        std::string name = "org.qav.BusTestPeer";
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::string(argv[i]) == "--name") name = argv[i + 1];
         auto& bus = bus::Connection::Process();
-        if (!bus.RequestName("org.qav.BusTestPeer")) return 1;
+        if (!bus.RequestName(name)) return 1;
         bus.ServeClass("BusTestPeer.Echo", [] { return com::Object(com::New<Echo>()); });
         bus::ExposeEvent("Changed", &Echo::Changed);
         bus::InstallPump();

@@ -1,0 +1,458 @@
+// PostgreSQL sessions: connecting with the address's rules, batches with typed results, transactions.
+#include "ado/Postgres.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ado/AdoError.h"
+#include "ado/FieldType.h"
+#include "com/Dispatch.h"
+#include "runtime/Error.h"
+
+namespace ado::detail {
+namespace {
+
+// PostgreSQL's fixed type numbers (pg_type oids) of the built-in types a result column can have.
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+};
+
+[[noreturn]] void Raise(std::string description) {
+    RaiseAdo(AdoErr::ProviderFailure, kConnectionSource, std::move(description));
+}
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// The field type of a column read from a table; expression columns are typed by their first value, as on
+// the file (adEmpty), except binary data. A date expression comes as the file's date text, as it does there.
+DataTypeEnum TypeOfColumn(Oid type, bool fromTable) {
+    if (!fromTable && type != kBytea) return adEmpty;
+    switch (type) {
+        case kDate:
+            return adDBDate;
+        case kTimestamp:
+        case kTimestampTz:
+            return adDBTimeStamp;
+        case kBytea:
+            return adLongVarBinary;
+        default:
+            break;
+    }
+    if (!fromTable) return adEmpty;
+    switch (type) {
+        case kBool:
+            return adBoolean;
+        case kInt2:
+            return adSmallInt;
+        case kInt4:
+        case kOid:
+            return adInteger;
+        case kInt8:
+            return adBigInt;
+        case kFloat4:
+        case kFloat8:
+            return adDouble;
+        case kNumeric:
+            return adNumeric;
+        case kBpchar:
+            return adChar;
+        case kText:
+            return adLongVarChar;
+        default:  // varchar, citext and any other type sent as text
+            return adVarWChar;
+    }
+}
+
+// One value as the server sent it (text format), in the storage classes the typing knows. A whole numeric
+// value of an expression is stored as a whole number, as the file keeps whole quantities.
+StoredValue Stored(Oid type, bool fromTable, const char* text, int length, std::string& buffer) {
+    StoredValue v;
+    const std::string_view s(text, static_cast<size_t>(length));
+    switch (type) {
+        case kDate:
+        case kTimestamp:
+            if (!fromTable)
+                if (auto d = ParseSqlDate(s)) {
+                    buffer = FormatSqlDate(*d);
+                    v.cls = StoredValue::Class::Text;
+                    v.bytes = buffer;
+                    return v;
+                }
+            break;
+        case kBool:
+            v.cls = StoredValue::Class::Integer;
+            v.integer = s == "t" ? 1 : 0;
+            return v;
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid:
+            if (std::from_chars(s.data(), s.data() + s.size(), v.integer).ec == std::errc()) {
+                v.cls = StoredValue::Class::Integer;
+                return v;
+            }
+            break;
+        case kFloat4:
+        case kFloat8:
+        case kNumeric: {
+            buffer.assign(s);
+            char* end = nullptr;
+            const double d = std::strtod(buffer.c_str(), &end);
+            if (end && *end == '\0') {
+                if (type == kNumeric && std::trunc(d) == d && std::fabs(d) < 9.0e15) {
+                    v.cls = StoredValue::Class::Integer;
+                    v.integer = static_cast<int64_t>(d);
+                } else {
+                    v.cls = StoredValue::Class::Real;
+                    v.real = d;
+                }
+                return v;
+            }
+            break;
+        }
+        case kBytea: {
+            size_t n = 0;
+            unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+            buffer.assign(raw ? reinterpret_cast<const char*>(raw) : "", raw ? n : 0);
+            PQfreemem(raw);
+            v.cls = StoredValue::Class::Blob;
+            v.bytes = buffer;
+            return v;
+        }
+        default:
+            break;
+    }
+    v.cls = StoredValue::Class::Text;
+    v.bytes = s;
+    return v;
+}
+
+RecordsetPtr ReadAll(const PGresult* r, std::string_view source) {
+    const int n = PQnfields(r);
+    std::vector<Column> columns(static_cast<size_t>(n));
+    std::vector<DataTypeEnum> declared(columns.size());
+    std::vector<Oid> types(columns.size());
+    std::vector<bool> fromTable(columns.size());
+    for (int i = 0; i < n; ++i) {
+        columns[i].name = PQfname(r, i);
+        types[i] = PQftype(r, i);
+        fromTable[i] = PQftable(r, i) != InvalidOid;
+        columns[i].type = declared[i] = TypeOfColumn(types[i], fromTable[i]);
+    }
+    std::vector<Row> rows;
+    const int count = PQntuples(r);
+    rows.reserve(static_cast<size_t>(count));
+    std::string buffer;
+    for (int k = 0; k < count; ++k) {
+        Row row(columns.size());
+        for (int i = 0; i < n; ++i) {
+            if (PQgetisnull(r, k, i)) {
+                row[i] = vb::Null;
+                continue;
+            }
+            const StoredValue v =
+                Stored(types[i], fromTable[i], PQgetvalue(r, k, i), PQgetlength(r, k, i), buffer);
+            row[i] = TypedValue(declared[i], v);
+            // An expression column takes the type of its first value.
+            if (columns[i].type == adEmpty) columns[i].type = TypeOfStorage(v.cls);
+        }
+        rows.push_back(std::move(row));
+    }
+    return Recordset::FromRows(std::move(columns), std::move(rows), std::string(source));
+}
+
+// A parameter's text as the server reads it; nullopt for NULL.
+std::optional<std::string> ParameterText(const vb::Variant& v) {
+    switch (v.kind()) {
+        case vb::Variant::Kind::Empty:
+        case vb::Variant::Kind::Null:
+        case vb::Variant::Kind::Missing:
+            return std::nullopt;
+        case vb::Variant::Kind::Boolean:
+            return v.asBool() ? "1" : "0";
+        case vb::Variant::Kind::Integer:
+            return std::to_string(v.asInteger());
+        case vb::Variant::Kind::Long:
+            return std::to_string(v.asLong());
+        case vb::Variant::Kind::Double: {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.17g", v.asDouble());
+            return buf;
+        }
+        case vb::Variant::Kind::Date:
+            return FormatSqlDate(v.asDate());
+        case vb::Variant::Kind::String:
+            // The server's texts cannot hold NUL; the value would be cut short there.
+            if (v.asString().find('\0') != std::string::npos)
+                Raise("A parameter's text holds a NUL character.");
+            return v.asString();
+        default:
+            vb::Raise(vb::ErrNum::TypeMismatch, kConnectionSource);
+    }
+}
+
+std::string SavepointName(int level) {
+    return "ado_level_" + std::to_string(level);
+}
+
+bool IsCommandWithRows(const PGresult* r) {
+    const std::string_view status = PQcmdStatus(const_cast<PGresult*>(r));
+    return status.starts_with("INSERT") || status.starts_with("UPDATE") || status.starts_with("DELETE");
+}
+
+}  // namespace
+
+// --- The address ---
+
+ServerAddress ServerAddress::Of(const ConnectionString& cs) {
+    auto first = [&](std::initializer_list<std::string_view> keys) {
+        for (std::string_view key : keys)
+            if (auto v = cs.Get(key)) return *v;
+        return std::string();
+    };
+    if (cs.Get("Password") || cs.Get("Pwd"))
+        Raise(
+            "A server set's connection string holds no password: the password comes from the PostgreSQL "
+            "password file (PGPASSFILE or ~/.pgpass) or PGPASSWORD.");
+    ServerAddress a;
+    a.host = first({"Data Source", "Host", "Server"});
+    a.port = first({"Port"});
+    a.database = first({"Initial Catalog", "Database"});
+    a.user = first({"User ID", "UID", "User"});
+    a.sslMode = com::FoldName(first({"SSL Mode", "sslmode"}));
+    if (a.host.empty()) Raise("The connection string names no database server (Data Source).");
+    if (a.database.empty()) Raise("The connection string names no database on the server (Initial Catalog).");
+    if (!a.IsLocal() && a.sslMode != "verify-full")
+        Raise("The database server " + a.host +
+              " is on another machine: it is reached only over TLS with its certificate verified, so the "
+              "connection string must say \"SSL Mode=verify-full\".");
+    return a;
+}
+
+bool ServerAddress::IsLocal() const {
+    return host.starts_with('/') || host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
+std::string ServerAddress::Key() const {
+    return host + '\n' + port + '\n' + database + '\n' + user;
+}
+
+// --- The session ---
+
+ServerSession::ServerSession(const ServerAddress& a) {
+    label_ = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* key, const std::string& value) {
+        if (value.empty()) return;
+        keys.push_back(key);
+        values.push_back(value.c_str());
+    };
+    add("host", a.host);
+    add("port", a.port);
+    add("dbname", a.database);
+    add("user", a.user);
+    // Another machine is always verify-full (Of refused anything else), whatever PGSSLMODE says.
+    add("sslmode", a.sslMode);
+    const std::string appName = "qav", timeout = "10", encoding = "UTF8";
+    add("application_name", appName);
+    add("connect_timeout", timeout);
+    add("client_encoding", encoding);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    // expand_dbname 0: the database name is a name, never a second connection string.
+    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const std::string message = conn_ ? Trimmed(PQerrorMessage(conn_)) : "out of memory";
+        PQfinish(conn_);
+        conn_ = nullptr;
+        Raise("The database server cannot be reached or refused the login (" + label_ + "): " + message);
+    }
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
+    try {
+        Command(
+            "SET client_min_messages = warning; SET DateStyle = 'ISO, YMD'; SET IntervalStyle = postgres; "
+            "SET standard_conforming_strings = on");
+        // Case-blind texts (the key columns) are citext; the database's owner adds it once, or a user who
+        // may.
+        Result has(PQexec(conn_, "SELECT 1 FROM pg_extension WHERE extname = 'citext'"));
+        if (PQresultStatus(has.get()) != PGRES_TUPLES_OK) RaiseFailure(has.get());
+        if (PQntuples(has.get()) == 0) {
+            Result made(PQexec(conn_, "CREATE EXTENSION IF NOT EXISTS citext"));
+            if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
+                Raise("The database " + a.database +
+                      " lacks the citext extension (case-blind texts) and this user cannot add it: " +
+                      Trimmed(PQresultErrorMessage(made.get())));
+        }
+        Command(kPostgresSessionFunctions);
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
+}
+
+ServerSession::~ServerSession() {
+    PQfinish(conn_);
+}
+
+void ServerSession::RequireUsable() const {
+    if (lost_)
+        Raise("The connection to the database server " + label_ +
+              " was lost; work not committed before was not kept. Open the connection again.");
+}
+
+void ServerSession::RaiseFailure(const PGresult* r) {
+    std::string message;
+    if (r)
+        if (const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) message = primary;
+    if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        lost_ = true;
+        Raise("The connection to the database server " + label_ +
+              " was lost; the open transaction, if any, was not committed (" + message + ")");
+    }
+    Raise(message);
+}
+
+void ServerSession::Command(const std::string& sql) {
+    RequireUsable();
+    Result r(PQexec(conn_, sql.c_str()));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
+        RaiseFailure(r.get());
+}
+
+ServerSession::Result ServerSession::Statement(const std::string& sql,
+                                               const std::vector<const char*>& values) {
+    RequireUsable();
+    const bool guarded = transactionLevel > 0;
+    if (guarded) Command("SAVEPOINT ado_statement");
+    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                          nullptr, nullptr, 0));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
+        if (guarded) Command("RELEASE SAVEPOINT ado_statement");
+        return r;
+    }
+    if (guarded && PQstatus(conn_) == CONNECTION_OK)
+        Result discard(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement; RELEASE SAVEPOINT ado_statement"));
+    RaiseFailure(r.get());
+}
+
+RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view source,
+                                const std::vector<vb::Variant>& parameters, int64_t& changed) {
+    RequireUsable();
+    RecordsetPtr result;
+    size_t next = 0;
+    try {
+        for (size_t s = 0; s < batch.statements.size(); ++s) {
+            const int count = s < batch.parameterCounts.size() ? batch.parameterCounts[s] : 0;
+            std::vector<std::optional<std::string>> texts;
+            for (int k = 0; k < count; ++k, ++next) {
+                if (next >= parameters.size())
+                    RaiseAdo(AdoErr::ArgumentsWrong, kConnectionSource,
+                             "No value given for one or more required parameters.");
+                texts.push_back(ParameterText(parameters[next]));
+            }
+            std::vector<const char*> values;
+            for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
+            Result r = Statement(batch.statements[s], values);
+            if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+                if (!result) result = ReadAll(r.get(), source);
+            } else if (IsCommandWithRows(r.get())) {
+                changed += std::atoll(PQcmdTuples(r.get()));
+            }
+        }
+    } catch (...) {
+        // After a batch failed part-way, the temporary tables it made would stop its next run.
+        if (!lost_)
+            for (const std::string& name : batch.temporaryTables)
+                Result discard(PQexec(
+                    conn_,
+                    ("DROP TABLE IF EXISTS " + TemporaryTableName(name, Dialect::PostgreSQL)).c_str()));
+        throw;
+    }
+    return result;
+}
+
+void ServerSession::RunNative(std::string_view sql) {
+    Command(std::string(sql));
+}
+
+void ServerSession::Begin(int level) {
+    Command(level > 1 ? "SAVEPOINT " + SavepointName(level) : std::string("BEGIN"));
+}
+
+bool ServerSession::Commit(int level) {
+    if (level > 1) {
+        Command("RELEASE SAVEPOINT " + SavepointName(level));
+        return true;
+    }
+    RequireUsable();
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    if (status == PQTRANS_IDLE) return false;
+    if (status == PQTRANS_INERROR) {
+        Result discard(PQexec(conn_, "ROLLBACK"));
+        return false;
+    }
+    Result r(PQexec(conn_, "COMMIT"));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        if (PQstatus(conn_) == CONNECTION_BAD) {
+            lost_ = true;
+            Raise("The connection to the database server " + label_ +
+                  " was lost while committing; the server keeps the work only if the commit reached it.");
+        }
+        RaiseFailure(r.get());
+    }
+    return true;
+}
+
+void ServerSession::Rollback(int level) {
+    // A lost connection has nothing to roll back: the server ended the transaction without keeping it.
+    if (lost_) return;
+    if (level == 1) {
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Command("ROLLBACK");
+    } else {
+        const std::string name = SavepointName(level);
+        Command("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
+    }
+}
+
+void ServerSession::Abandon() noexcept {
+    if (!lost_ && conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        Result discard(PQexec(conn_, "ROLLBACK"));
+}
+
+// --- Shared sessions ---
+
+std::shared_ptr<ServerSession> Servers::Open(const ServerAddress& address) {
+    std::erase_if(open_, [](const auto& entry) { return entry.second.expired(); });
+    const std::string key = address.Key();
+    if (auto it = open_.find(key); it != open_.end())
+        if (auto shared = it->second.lock(); shared && !shared->Lost()) return shared;
+    auto session = std::make_shared<ServerSession>(address);
+    open_[key] = session;
+    return session;
+}
+
+}  // namespace ado::detail

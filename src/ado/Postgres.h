@@ -1,0 +1,87 @@
+// Sessions on PostgreSQL servers through libpq: the server's address in a connection string, the sessions
+// that connections to one database share, and the typing of their results.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ado/ConnectionString.h"
+#include "ado/Session.h"
+
+namespace ado::detail {
+
+// Where a server set lives, from a connection string with "Provider=PostgreSQL":
+//   Data Source (or Host, Server)   a host name or address, or an absolute socket folder
+//   Port                            optional; libpq's default otherwise
+//   Initial Catalog (or Database)   the database
+//   User ID (or UID, User)          optional; libpq's default (PGUSER, the login name) otherwise
+//   SSL Mode (or sslmode)           required as "verify-full" for a server on another machine
+// A password item is refused: the password comes from libpq's password file (PGPASSFILE, ~/.pgpass) or
+// PGPASSWORD, never from a string the catalogue or the login context holds.
+struct ServerAddress {
+    std::string host, port, database, user, sslMode;
+
+    // Raises a clear error for a string that names no server or database, holds a password, or reaches
+    // another machine without "verify-full".
+    static ServerAddress Of(const ConnectionString& cs);
+    // A socket folder or the loopback host: nothing crosses the network.
+    bool IsLocal() const;
+    std::string Key() const;
+};
+
+class ServerSession final : public Session {
+public:
+    explicit ServerSession(const ServerAddress& address);  // connects and prepares the session; raises
+    ~ServerSession() override;
+    ServerSession(const ServerSession&) = delete;
+    ServerSession& operator=(const ServerSession&) = delete;
+
+    std::string DataSource() const override { return label_; }
+    Dialect dialect() const override { return Dialect::PostgreSQL; }
+    RecordsetPtr Run(const Translation& batch, std::string_view source,
+                     const std::vector<vb::Variant>& parameters, int64_t& changed) override;
+    void RunNative(std::string_view sql) override;
+    void Begin(int level) override;
+    bool Commit(int level) override;
+    void Rollback(int level) override;
+    void Abandon() noexcept override;
+
+    // The connection to the server was lost: every further call fails, and a new Open makes a new session.
+    bool Lost() const noexcept { return lost_; }
+
+private:
+    struct ResultDeleter {
+        void operator()(PGresult* r) const noexcept { PQclear(r); }
+    };
+    using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+    void RequireUsable() const;
+    // One statement with its parameters (nullptr for NULL); raises the server's message. Inside a
+    // transaction a failing statement is undone alone, as on the file, instead of spoiling the transaction.
+    Result Statement(const std::string& sql, const std::vector<const char*>& values);
+    // Transaction control and setup: raises on failure.
+    void Command(const std::string& sql);
+    [[noreturn]] void RaiseFailure(const PGresult* r);
+
+    PGconn* conn_ = nullptr;
+    std::string label_;
+    bool lost_ = false;
+};
+
+// The sessions in use, by server, database and user. It only observes: each session is owned by its
+// connections.
+class Servers {
+public:
+    std::shared_ptr<ServerSession> Open(const ServerAddress& address);
+
+private:
+    std::map<std::string, std::weak_ptr<ServerSession>> open_;
+};
+
+// The functions translated T-SQL calls on PostgreSQL, made in the session's temporary schema.
+extern const char* const kPostgresSessionFunctions;
+
+}  // namespace ado::detail

@@ -1,0 +1,46 @@
+// The engine interface behind connections: one session on one database, shared by the connections of the
+// process that open it. The SQLite file and the PostgreSQL server implement it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ado/Recordset.h"
+#include "ado/TSql.h"
+#include "runtime/Variant.h"
+
+namespace ado::detail {
+
+class Session {
+public:
+    virtual ~Session() = default;
+
+    // What the connection shows as its data source: the file, or "server/database".
+    virtual std::string DataSource() const = 0;
+    virtual Dialect dialect() const = 0;
+
+    // Runs a translated batch in order, binding `parameters` to its placeholders in order. Returns the rows
+    // of the first statement that yields a rowset (Source = `source`), or nullptr; `changed` receives the
+    // rows inserted, updated or deleted. A failure raises the engine's message and leaves the statements
+    // before it done.
+    virtual RecordsetPtr Run(const Translation& batch, std::string_view source,
+                             const std::vector<vb::Variant>& parameters, int64_t& changed) = 0;
+    // Statements in the engine's own dialect, without results.
+    virtual void RunNative(std::string_view sql) = 0;
+
+    // Transaction levels: level 1 is the transaction, deeper levels are savepoints inside it.
+    virtual void Begin(int level) = 0;
+    // False when the engine had already ended the transaction, keeping nothing.
+    virtual bool Commit(int level) = 0;
+    virtual void Rollback(int level) = 0;
+    // Ends whatever transaction is open without keeping it, and never fails (a closing connection).
+    virtual void Abandon() noexcept = 0;
+
+    // The session's transaction: which connection began it and how deeply it is nested.
+    const void* transactionOwner = nullptr;
+    int transactionLevel = 0;
+};
+
+}  // namespace ado::detail

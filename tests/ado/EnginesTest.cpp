@@ -1,0 +1,182 @@
+// The same connection behaviour on an SQLite file and on a PostgreSQL server, and the server's own failures:
+// addresses and logins it refuses, and a connection dropped in the middle of a transaction.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "ado/AdoError.h"
+#include "ado/AdoTestFiles.h"
+#include "ado/Connection.h"
+#include "support/ErrorOf.h"
+#include "support/PgServer.h"
+#include "support/TempHome.h"
+
+namespace ado {
+namespace {
+
+using qavtest::ErrorOf;
+using vb::Variant;
+
+class OnEngines : public ::testing::TestWithParam<adotest::Engine> {
+protected:
+    void SetUp() override {
+        account = adotest::MakeAccountDatabase(
+            GetParam(), home.path() / "AIS_DEMO.db",
+            "CREATE TABLE t_Item (FItemID int PRIMARY KEY, FName nvarchar(80), FQty decimal(28,10));"
+            "INSERT INTO t_Item VALUES (1, '螺丝', 10), (2, 'Nut', 2.5);");
+    }
+    ConnectionPtr Open() {
+        auto cn = std::make_shared<Connection>();
+        cn->Open(account);
+        return cn;
+    }
+    Variant Count(Connection& cn) { return cn.Execute("select count(*) from t_Item")->Fields()[0].Value(); }
+
+    qavtest::TempHome home;
+    std::string account;
+};
+
+TEST_P(OnEngines, ValuesNullAndDatesComeBackAsTheSameSubtypes) {
+    auto cn = Open();
+    cn->Execute(
+        "CREATE TABLE t_Types (a smallint, c int, e decimal(20,2), f money, h datetime, i smalldatetime, j "
+        "date,"
+        " k nvarchar(10), l char(1), m image, s int)");
+    cn->Execute(
+        "INSERT INTO t_Types VALUES (-7, 70000, 10, 12.5, '2026-12-16 08:30:00', '2026-01-31',"
+        " '2026-12-16', N'abc', '1', NULL, NULL)");
+    auto rs = cn->Execute(
+        "select t.*, (select count(*) from t_Item) as cnt, (select sum(FQty) from t_Item where FItemID = 1) "
+        "as "
+        "whole, 1.5 as half, 'txt' as word, DateAdd(day, 1, h) as tomorrow from t_Types t");
+    const std::pair<const char*, Variant> cases[] = {
+        {"a", vb::Integer(-7)},
+        {"c", vb::Long(70000)},
+        {"e", 10.0},
+        {"f", 12.5},
+        {"h", vb::Date(vb::DateSerial(2026, 12, 16).serial + vb::TimeSerial(8, 30, 0).serial)},
+        {"i", vb::DateSerial(2026, 1, 31)},
+        {"j", vb::DateSerial(2026, 12, 16)},
+        {"k", "abc"},
+        {"l", "1"},
+        {"m", vb::Null},
+        {"s", vb::Null},
+        {"cnt", vb::Long(2)},
+        {"whole", vb::Long(10)},  // a whole quantity summed is a whole number, as the file holds it
+        {"half", 1.5},
+        {"word", "txt"},
+        {"tomorrow", "2026-12-17 08:30:00"},  // date arithmetic gives the stored date text
+    };
+    for (const auto& [field, value] : cases) EXPECT_EQ(rs->Fields()[field].Value(), value) << field;
+}
+
+TEST_P(OnEngines, BatchesParametersAndFailuresKeepTheirOrder) {
+    auto cn = Open();
+    int32_t affected = -1;
+    auto rs = cn->Execute(
+        "insert into t_Item values (3, 'Bolt', 1); select FName from t_Item order by FItemID;"
+        "select 42; update t_Item set FQty = FQty + 1; delete from t_Item where FItemID = 2",
+        &affected);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(affected, 1 + 3 + 1);
+
+    const std::vector<Variant> values = {4, "O'Brien'); drop table t_Item; --", vb::Null};
+    cn->Execute("insert into t_Item values (?, ?, ?)", values);
+    auto bound = cn->Execute("select FName, FQty from t_Item where FItemID = ?", {4});
+    EXPECT_EQ(bound->Fields()["FName"].Value(), values[1]);
+    EXPECT_EQ(bound->Fields()["FQty"].Value(), Variant(vb::Null));
+    EXPECT_EQ(ErrorOf([&] { cn->Execute("select FName from t_Item where FItemID = ?"); }).Number(),
+              AdoErr::ArgumentsWrong);
+
+    const vb::Error e =
+        ErrorOf([&] { cn->Execute("insert into t_Item values (5, 'Five', 5); select FNope from t_Item"); });
+    EXPECT_EQ(e.Number(), AdoErr::ProviderFailure);
+    std::string message = e.Description();
+    for (char& c : message) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(message.find("fnope"), std::string::npos) << message;  // the engine's words, any case
+    EXPECT_EQ(Count(*cn), Variant(4));                               // the insert before it stays
+}
+
+TEST_P(OnEngines, TransactionsNestBelongToTheirHolderAndSurviveAFailedStatement) {
+    auto holder = Open();
+    auto other = Open();
+    EXPECT_EQ(holder->BeginTrans(), 1);
+    holder->Execute("insert into t_Item values (3, 'Kept', 1)");
+    EXPECT_NE(ErrorOf([&] { holder->Execute("insert into t_Item values (3, 'Twice', 1)"); }).Number(), 0);
+    other->Execute("insert into t_Item values (4, 'Joined', 1)");  // runs inside the holder's transaction
+    EXPECT_EQ(ErrorOf([&] { other->BeginTrans(); }).Number(), AdoErr::ProviderFailure);
+    EXPECT_EQ(ErrorOf([&] { other->CommitTrans(); }).Number(), AdoErr::NoTransaction);
+    EXPECT_EQ(holder->BeginTrans(), 2);
+    holder->Execute("insert into t_Item values (5, 'Undone', 1)");
+    holder->RollbackTrans();
+    holder->CommitTrans();
+    EXPECT_EQ(Count(*other), Variant(4));
+    EXPECT_EQ(ErrorOf([&] { holder->CommitTrans(); }).Number(), AdoErr::NoTransaction);
+
+    // Closing the holder rolls its work back and frees the session for the others.
+    holder->BeginTrans();
+    holder->Execute("delete from t_Item");
+    holder->Close();
+    EXPECT_EQ(Count(*other), Variant(4));
+    EXPECT_EQ(other->BeginTrans(), 1);
+    other->CommitTrans();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OnEngines,
+                         ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
+                         adotest::EngineName);
+
+class OnServer : public ::testing::Test {
+protected:
+    qavtest::PgServer& server = qavtest::PgServer::Shared();
+};
+
+TEST_F(OnServer, BadAddressesAndLoginsGiveAClearErrorAndOpenNothing) {
+    const std::string db = server.NewDatabase();
+    const std::string socket = server.socketFolder().string();
+    const std::pair<std::string, const char*> cases[] = {
+        {"Provider=PostgreSQL;Data Source=/nonexistent/socket;Initial Catalog=" + db, "cannot be reached"},
+        {"Provider=PostgreSQL;Data Source=" + socket + ";Initial Catalog=qav_nope;User ID=qav", "qav_nope"},
+        {"Provider=PostgreSQL;Data Source=" + socket + ";Initial Catalog=" + db + ";User ID=intruder",
+         "intruder"},
+        {"Provider=PostgreSQL;Data Source=" + socket + ";Initial Catalog=" + db + ";User ID=qav;Password=x",
+         "PGPASSFILE"},
+        {"Provider=PostgreSQL;Data Source=db.example.com;Initial Catalog=" + db, "verify-full"},
+        {"Provider=PostgreSQL;Data Source=10.1.2.3;SSL Mode=require;Initial Catalog=" + db, "verify-full"},
+        {"Provider=PostgreSQL;Data Source=" + socket + ";User ID=qav", "Initial Catalog"},
+        {"Provider=PostgreSQL;Initial Catalog=" + db, "Data Source"},
+    };
+    for (const auto& [cs, why] : cases) {
+        Connection cn;
+        const vb::Error e = ErrorOf([&] { cn.Open(cs); });
+        EXPECT_EQ(e.Number(), AdoErr::ProviderFailure) << cs;
+        EXPECT_NE(e.Description().find(why), std::string::npos) << e.Description();
+        EXPECT_EQ(e.Description().find("Password=x"), std::string::npos);
+        EXPECT_EQ(cn.State(), adStateClosed);
+    }
+    EXPECT_EQ(server.Admin("select count(*) from pg_database where datname = 'qav_nope'"), "0");
+}
+
+TEST_F(OnServer, DroppedConnectionMidTransactionCommitsNothing) {
+    const std::string db = server.NewDatabase();
+    const std::string cs = server.ConnectionString(db);
+    Connection setup;
+    setup.Open(cs);
+    setup.Execute(
+        "create table t_Item (FItemID int, FName nvarchar(10)); insert into t_Item values (1, 'a')");
+    setup.BeginTrans();
+    setup.Execute("insert into t_Item values (2, 'b')");
+    server.Admin("select pg_terminate_backend(pid) from pg_stat_activity where datname = '" + db + "'");
+    const vb::Error e = ErrorOf([&] { setup.Execute("insert into t_Item values (3, 'c')"); });
+    EXPECT_EQ(e.Number(), AdoErr::ProviderFailure);
+    EXPECT_NE(e.Description().find("lost"), std::string::npos) << e.Description();
+    EXPECT_NE(ErrorOf([&] { setup.CommitTrans(); }).Number(), 0);
+    setup.RollbackTrans();  // nothing left to undo, and no error on the way out of a failed save
+
+    Connection again;  // a fresh session, without the lost work
+    again.Open(cs);
+    EXPECT_EQ(again.Execute("select count(*) from t_Item")->Fields()[0].Value(), Variant(1));
+}
+
+}  // namespace
+}  // namespace ado

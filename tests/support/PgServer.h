@@ -1,0 +1,46 @@
+// A private PostgreSQL server for tests: made with initdb in a temporary folder, reached only through a unix
+// socket in that folder (no TCP port), stopped and removed when the test program ends.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qavtest {
+
+class PgServer {
+public:
+    // The test program's server, started on first use. Throws std::runtime_error saying why when the server
+    // cannot be started (binaries missing, initdb or start failing, with the server's log).
+    static PgServer& Shared();
+
+    ~PgServer();
+    PgServer(const PgServer&) = delete;
+    PgServer& operator=(const PgServer&) = delete;
+
+    // A new empty database (its name).
+    std::string NewDatabase();
+    // The connection string of a database on this server.
+    std::string ConnectionString(const std::string& database) const;
+    // Runs SQL as the server's superuser on its maintenance database, apart from any connection of the code
+    // under test; the first value of the result, or "".
+    std::string Admin(const std::string& sql);
+
+    const std::filesystem::path& socketFolder() const { return socket_; }
+    static constexpr const char* kUser = "qav";
+
+private:
+    PgServer();
+    void Start();
+    void Stop() noexcept;
+    // Runs a program (as the unprivileged user when the tests run as root) and waits; false when it failed.
+    bool Run(const std::vector<std::string>& argv, const std::filesystem::path& log) const;
+
+    std::filesystem::path root_, data_, socket_, bin_;
+    unsigned runAsUid_ = 0, runAsGid_ = 0;
+    bool dropPrivileges_ = false, started_ = false;
+    int databases_ = 0;
+};
+
+}  // namespace qavtest
