@@ -371,20 +371,11 @@ int Desktop::MessageBox(const std::string& prompt, int style, const std::string&
     SyncNow();
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (style & 0x70) {
-        case forms::vbCritical:
-            icon = QMessageBox::Critical;
-            break;
-        case forms::vbQuestion:
-            icon = QMessageBox::Question;
-            break;
-        case forms::vbExclamation:
-            icon = QMessageBox::Warning;
-            break;
-        case forms::vbInformation:
-            icon = QMessageBox::Information;
-            break;
-        default:
-            break;
+        case forms::vbCritical: icon = QMessageBox::Critical; break;
+        case forms::vbQuestion: icon = QMessageBox::Question; break;
+        case forms::vbExclamation: icon = QMessageBox::Warning; break;
+        case forms::vbInformation: icon = QMessageBox::Information; break;
+        default: break;
     }
     QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : main_.data();
     QMessageBox box(icon, Q(title.empty() ? forms::App().Title() : title), Q(prompt), QMessageBox::NoButton,
@@ -402,24 +393,12 @@ int Desktop::MessageBox(const std::string& prompt, int style, const std::string&
         kYes{forms::vbYes, "是(&Y)", QMessageBox::YesRole}, kNo{forms::vbNo, "否(&N)", QMessageBox::NoRole};
     std::vector<const Choice*> choices;
     switch (style & 7) {
-        case forms::vbOKCancel:
-            choices = {&kOK, &kCancel};
-            break;
-        case forms::vbAbortRetryIgnore:
-            choices = {&kAbort, &kRetry, &kIgnore};
-            break;
-        case forms::vbYesNoCancel:
-            choices = {&kYes, &kNo, &kCancel};
-            break;
-        case forms::vbYesNo:
-            choices = {&kYes, &kNo};
-            break;
-        case forms::vbRetryCancel:
-            choices = {&kRetry, &kCancel};
-            break;
-        default:
-            choices = {&kOK};
-            break;
+        case forms::vbOKCancel: choices = {&kOK, &kCancel}; break;
+        case forms::vbAbortRetryIgnore: choices = {&kAbort, &kRetry, &kIgnore}; break;
+        case forms::vbYesNoCancel: choices = {&kYes, &kNo, &kCancel}; break;
+        case forms::vbYesNo: choices = {&kYes, &kNo}; break;
+        case forms::vbRetryCancel: choices = {&kRetry, &kCancel}; break;
+        default: choices = {&kOK}; break;
     }
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (const Choice* c : choices) {
