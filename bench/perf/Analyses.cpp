@@ -73,10 +73,17 @@ struct Session {
     std::unique_ptr<Dashboard> dashboard;
 };
 
-Session& SessionOn(const BenchSet& set) {
+// The session of the set last measured; it goes before the end of main, while the window table it lives in
+// still stands.
+std::unique_ptr<Session>& CurrentSession() {
     static std::unique_ptr<Session> session;
+    return session;
+}
+
+Session& SessionOn(const BenchSet& set) {
     static const BenchSet* current = nullptr;
-    if (current != &set) {
+    auto& session = CurrentSession();
+    if (!session || current != &set) {
         session.reset();
         session = std::make_unique<Session>(set);
         current = &set;
@@ -229,6 +236,10 @@ void Register(const BenchSet& set) {
 }
 
 }  // namespace
+
+void EndSessions() {
+    CurrentSession().reset();
+}
 
 void RegisterAnalyses() {
     for (const BenchSet& set : Sets()) Register(set);

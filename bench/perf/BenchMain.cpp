@@ -13,6 +13,7 @@
 namespace bench {
 void RegisterAnalyses();
 void RegisterWholeRuns();
+void EndSessions();
 
 namespace {
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::EndSessions();
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "ado/AdoError.h"
 #include "ado/Connection.h"
@@ -388,12 +389,36 @@ RowSet& ViewRows(const std::shared_ptr<RowSet>& rows) {
 
 // --- Field ---
 
-Field::Field(std::shared_ptr<detail::RowSet> rows, size_t index) : rows_(std::move(rows)), index_(index) {
+// Late-bound calls reach the members once they are declared.
+#define QAV_ADO_LATE_BOUND(Class, declare)                                                  \
+    vb::Variant Class::Get(std::string_view name, com::Args& args) {                        \
+        declare();                                                                          \
+        return Dispatch::Get(name, args);                                                   \
+    }                                                                                       \
+    void Class::Put(std::string_view name, com::Args& args, const vb::Variant& value) {     \
+        declare();                                                                          \
+        Dispatch::Put(name, args, value);                                                   \
+    }                                                                                       \
+    void Class::PutRef(std::string_view name, com::Args& args, const vb::Variant& value) {  \
+        declare();                                                                          \
+        Dispatch::PutRef(name, args, value);                                                \
+    }                                                                                       \
+    vb::Variant Class::CallById(int dispId, com::Args& args) {                              \
+        declare();                                                                          \
+        return Dispatch::CallById(dispId, args);                                            \
+    }
+
+Field::Field(std::shared_ptr<detail::RowSet> rows, size_t index) : rows_(std::move(rows)), index_(index) {}
+
+void Field::Declare() {
+    if (std::exchange(declared_, true)) return;
     Property("Name", [this](com::Args&) { return vb::Variant(Name()); });
     Property("Type", [this](com::Args&) { return vb::Variant(static_cast<int32_t>(Type())); });
     Property("Value", [this](com::Args&) { return Value(); });
     DefaultMember("Value");
 }
+
+QAV_ADO_LATE_BOUND(Field, Declare)
 
 const std::string& Field::Name() const {
     return rows_->columns.at(index_).name;
@@ -411,15 +436,25 @@ vb::Variant Field::Value() const {
 
 // --- Fields ---
 
-Fields::Fields(std::shared_ptr<detail::RowSet> rows) : rows_(std::move(rows)) {
+Fields::Fields(std::shared_ptr<detail::RowSet> rows) : rows_(std::move(rows)) {}
+
+void Fields::Declare() {
+    if (std::exchange(declared_, true)) return;
     Property("Count", [this](com::Args&) { return vb::Variant(Count()); });
     Property("Item", [this](com::Args& a) { return vb::Variant(ItemPtr(a[0])); });
     DefaultMember("Item");
 }
 
+QAV_ADO_LATE_BOUND(Fields, Declare)
+
 void Fields::Rebuild() {
-    items_.clear();
-    for (size_t i = 0; i < rows_->columns.size(); ++i) items_.push_back(std::make_shared<Field>(rows_, i));
+    items_.assign(rows_->columns.size(), nullptr);
+}
+
+const std::shared_ptr<Field>& Fields::At(size_t index) const {
+    std::shared_ptr<Field>& item = items_[index];
+    if (!item) item = std::make_shared<Field>(rows_, index);
+    return item;
 }
 
 int32_t Fields::Count() const {
@@ -428,36 +463,39 @@ int32_t Fields::Count() const {
 
 Field& Fields::Item(size_t index) const {
     if (index >= items_.size()) NoItem(std::to_string(index));
-    return *items_[index];
+    return *At(index);
 }
 
 Field& Fields::Item(std::string_view name) const {
     const size_t i = rows_->Find(name);
     if (i >= items_.size()) NoItem(name);
-    return *items_[i];
+    return *At(i);
 }
 
 std::shared_ptr<Field> Fields::ItemPtr(const vb::Variant& index) const {
     if (index.is(vb::Variant::Kind::String)) {
         const size_t i = rows_->Find(index.asString());
         if (i >= items_.size()) NoItem(index.asString());
-        return items_[i];
+        return At(i);
     }
     const auto n = NumberOf(index);
     if (!n || *n < 0 || *n >= static_cast<double>(items_.size())) NoItem(n ? std::to_string(*n) : "?");
-    return items_[static_cast<size_t>(*n)];
+    return At(static_cast<size_t>(*n));
 }
 
 // --- Recordset ---
 
 Recordset::Recordset()
-    : rows_(std::make_shared<detail::RowSet>()), fields_(std::make_shared<ado::Fields>(rows_)) {
-    DeclareMembers();
-}
+    : rows_(std::make_shared<detail::RowSet>()), fields_(std::make_shared<ado::Fields>(rows_)) {}
 
 Recordset::~Recordset() = default;
 
+QAV_ADO_LATE_BOUND(Recordset, DeclareMembers)
+
+#undef QAV_ADO_LATE_BOUND
+
 void Recordset::DeclareMembers() {
+    if (std::exchange(declared_, true)) return;
     auto none = [](auto&& f) {
         return [f](com::Args&) {
             f();

@@ -43,10 +43,18 @@ public:
     vb::Variant Value() const;
 
     std::string ClassName() const override { return "Field"; }
+    vb::Variant Get(std::string_view name, com::Args& args) override;
+    void Put(std::string_view name, com::Args& args, const vb::Variant& value) override;
+    void PutRef(std::string_view name, com::Args& args, const vb::Variant& value) override;
+    vb::Variant CallById(int dispId, com::Args& args) override;
 
 private:
+    // The late-bound members are declared on the first late-bound call: most fields are only read directly.
+    void Declare();
+
     std::shared_ptr<detail::RowSet> rows_;
     size_t index_;
+    bool declared_ = false;
 };
 
 class Fields final : public com::Dispatch {
@@ -63,13 +71,21 @@ public:
     std::shared_ptr<Field> ItemPtr(const vb::Variant& index) const;
 
     std::string ClassName() const override { return "Fields"; }
+    vb::Variant Get(std::string_view name, com::Args& args) override;
+    void Put(std::string_view name, com::Args& args, const vb::Variant& value) override;
+    void PutRef(std::string_view name, com::Args& args, const vb::Variant& value) override;
+    vb::Variant CallById(int dispId, com::Args& args) override;
 
 private:
     friend class Recordset;
     void Rebuild();
+    void Declare();
+    // The field object of a column, made when first asked for.
+    const std::shared_ptr<Field>& At(size_t index) const;
 
     std::shared_ptr<detail::RowSet> rows_;
-    std::vector<std::shared_ptr<Field>> items_;
+    mutable std::vector<std::shared_ptr<Field>> items_;
+    bool declared_ = false;
 };
 
 class Recordset final : public com::Dispatch {
@@ -119,15 +135,22 @@ public:
     void Source(std::string text);
 
     std::string ClassName() const override { return "Recordset"; }
+    vb::Variant Get(std::string_view name, com::Args& args) override;
+    void Put(std::string_view name, com::Args& args, const vb::Variant& value) override;
+    void PutRef(std::string_view name, com::Args& args, const vb::Variant& value) override;
+    vb::Variant CallById(int dispId, com::Args& args) override;
 
 private:
     friend class Connection;
     void Load(std::vector<Column> columns, std::vector<Row> rows, std::string source);
     void RequireOpen() const;
+    // The late-bound members, declared on the first late-bound call: a batch makes a recordset for every
+    // statement, and most are only read directly or not at all.
     void DeclareMembers();
 
     std::shared_ptr<detail::RowSet> rows_;
     std::shared_ptr<ado::Fields> fields_;
+    bool declared_ = false;
 };
 
 // The recordset inside a Variant, or null when it holds none (Nothing, another object, not an object).

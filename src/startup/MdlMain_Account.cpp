@@ -7,6 +7,7 @@
 #include "suite/common/ObjectFactory.h"
 #include "suite/common/Session.h"
 #include "suite/zpl/ZPLGlobal.h"
+#include "win32/Registry.h"
 #include "win32/System.h"
 
 namespace MdlMain {
@@ -33,6 +34,9 @@ void SaveAccountContext(std::string_view strUser, std::string_view strAcctID, st
     std::string station = GetStationName();
     std::string id(strAcctID);
     std::string key = HVRegKey(station, station.empty() ? "\\" + id : id + "\\");
+    // The context's values reach the store together, in one replacement of its file: the session starts
+    // sooner, and a crash leaves all of them or none.
+    win32::RegistryWriteGroup group(win32::ProcessRegistry());
     auto write = [&](const char* name, const std::string& value) {
         vb::Step([&] { Registry().SetValue(key, name, value); });
     };
@@ -49,6 +53,7 @@ void SaveAccountContext(std::string_view strUser, std::string_view strAcctID, st
     write("Password", MCrypt::EncryptString(strPassword));
     write("LogStatus", "2");
     write("AcctClosed", "1");
+    vb::Step([&] { group.Commit(); });
 }
 
 std::string GetMachineName() {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "suite/catalog/Catalogue.h"
 #include "tools/DemoData.h"
 
@@ -151,6 +153,8 @@ bool AlreadyThere(const demodata::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // SQLite's memory statistics take a lock on every allocation, and the tool reads none of them.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     try {
         Command cmd = Parse(std::vector<std::string>(argv + 1, argv + argc));
         if (cmd.help) {

@@ -463,6 +463,8 @@ void RegistryStore::Refresh() const {
     if (!now.exists) unreadableLines_ = false;
     stamp_ = now;
     loaded_ = true;
+    // The writes of an open group stand on top of whatever the file holds now.
+    for (const Change& change : pending_) change(tree_);
 }
 
 void RegistryStore::Write(const Tree& tree) {
@@ -482,12 +484,17 @@ void RegistryStore::Write(const Tree& tree) {
     SyncDirectory(file_.parent_path());
 }
 
-template <class Change>
-bool RegistryStore::Modify(Change&& change) {
+bool RegistryStore::Modify(Change change) {
     if (readOnly_)
         throw vb::Error(vb::ErrNum::PermissionDenied, kSource,
                         vb::StandardDescription(vb::ErrNum::PermissionDenied) + " (" + file_.string() +
                             ": the registry is read-only)");
+    if (groupDepth_ > 0) {
+        Refresh();
+        if (!change(tree_)) return false;
+        pending_.push_back(std::move(change));
+        return true;
+    }
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     if (ec) FailIo(ec.value(), file_.parent_path());
@@ -500,6 +507,44 @@ bool RegistryStore::Modify(Change&& change) {
     unreadableLines_ = false;
     stamp_ = StampOf(file_);
     return true;
+}
+
+void RegistryStore::EndGroup() {
+    if (groupDepth_ > 0 && --groupDepth_ > 0) return;
+    std::vector<Change> changes = std::move(pending_);
+    pending_.clear();
+    if (changes.empty()) return;
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(file_.parent_path(), ec);
+        if (ec) FailIo(ec.value(), file_.parent_path());
+        StoreLock lock(file_, WithSuffix(file_, ".lock"));
+        loaded_ = false;
+        Refresh();  // the file as others left it, without the group's writes
+        Tree next = tree_;
+        for (const Change& change : changes) change(next);
+        Write(next);
+        tree_ = std::move(next);
+        unreadableLines_ = false;
+        stamp_ = StampOf(file_);
+    } catch (...) {
+        loaded_ = false;  // the group's writes are not kept: the next read sees the file as it is
+        throw;
+    }
+}
+
+RegistryWriteGroup::~RegistryWriteGroup() {
+    if (!store_) return;
+    try {
+        store_->EndGroup();
+    } catch (...) {  // Commit reports; a scope left by an error keeps the error it has
+    }
+}
+
+void RegistryWriteGroup::Commit() {
+    RegistryStore* store = store_;
+    store_ = nullptr;
+    if (store) store->EndGroup();
 }
 
 std::optional<std::string> RegistryStore::GetValue(std::string_view keyPath,
@@ -521,16 +566,15 @@ bool RegistryStore::KeyExists(std::string_view keyPath) const {
 }
 
 void RegistryStore::CreateKey(std::string_view keyPath) {
-    auto segments = Segments(keyPath);
-    Modify([&](Tree& tree) {
+    Modify([segments = Segments(keyPath)](Tree& tree) {
         Ensure(tree, segments);
         return true;
     });
 }
 
 void RegistryStore::SetValue(std::string_view keyPath, std::string_view valueName, std::string_view value) {
-    auto segments = Segments(keyPath);
-    Modify([&](Tree& tree) {
+    Modify([segments = Segments(keyPath), valueName = std::string(valueName),
+            value = std::string(value)](Tree& tree) {
         auto& values = Ensure(tree, segments).values;
         auto [it, added] =
             values.try_emplace(com::FoldName(valueName), std::string(valueName), std::string());
@@ -540,18 +584,16 @@ void RegistryStore::SetValue(std::string_view keyPath, std::string_view valueNam
 }
 
 bool RegistryStore::DeleteValue(std::string_view keyPath, std::string_view valueName) {
-    std::string folded = FoldedPath(Segments(keyPath));
-    return Modify([&](Tree& tree) {
+    return Modify([folded = FoldedPath(Segments(keyPath)), name = com::FoldName(valueName)](Tree& tree) {
         auto key = tree.find(folded);
-        return key != tree.end() && key->second.values.erase(com::FoldName(valueName)) > 0;
+        return key != tree.end() && key->second.values.erase(name) > 0;
     });
 }
 
 bool RegistryStore::DeleteKey(std::string_view keyPath) {
     auto segments = Segments(keyPath);
     if (segments.size() == 1) BadKey(keyPath);
-    std::string folded = FoldedPath(segments);
-    return Modify([&](Tree& tree) {
+    return Modify([folded = FoldedPath(segments)](Tree& tree) {
         // Siblings such as "key name" sort among the subkeys ("\" comes after " "), so test each one.
         bool any = false;
         for (auto it = tree.lower_bound(folded); it != tree.end() && it->first.starts_with(folded);) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,13 @@ public:
     bool DeleteValue(std::string_view keyPath, std::string_view valueName);
     bool DeleteKey(std::string_view keyPath);
 
+    // Writes made between BeginGroup and EndGroup (which nest) are seen at once by this object's reads and reach
+    // the file together when the outermost group ends: one merge under the lock and one atomic, synced
+    // replacement for a burst of sets instead of one each. The read-only refusal still comes with each write;
+    // a failure to write the file comes from EndGroup, and then nothing of the group is kept.
+    void BeginGroup() noexcept { ++groupDepth_; }
+    void EndGroup();
+
     // A read-only store refuses every write with error 70, as a profile the user may not write does.
     void SetReadOnly(bool readOnly) noexcept { readOnly_ = readOnly; }
     bool ReadOnly() const noexcept { return readOnly_; }
@@ -69,9 +77,10 @@ private:
     static Key& Ensure(Tree& tree, const std::vector<std::string>& segments);
     static Stamp StampOf(const std::filesystem::path& file);
 
+    using Change = std::function<bool(Tree&)>;
+
     void Refresh() const;
-    template <class Change>
-    bool Modify(Change&& change);
+    bool Modify(Change change);
     void Write(const Tree& tree);
 
     std::filesystem::path file_;
@@ -81,6 +90,24 @@ private:
     mutable Tree tree_;
     // The file held lines this store could not read; the first write keeps a copy of it beside the store.
     mutable bool unreadableLines_ = false;
+    // The open group's writes, in order, made again on what others wrote to the file meanwhile.
+    int groupDepth_ = 0;
+    std::vector<Change> pending_;
+};
+
+// A group of writes on a store for the length of a scope (see RegistryStore::BeginGroup). Commit writes them
+// and raises as a write would; a group left without Commit (an error on the way) still writes what was set,
+// quietly, as separate writes would have.
+class RegistryWriteGroup {
+public:
+    explicit RegistryWriteGroup(RegistryStore& store) : store_(&store) { store.BeginGroup(); }
+    RegistryWriteGroup(const RegistryWriteGroup&) = delete;
+    RegistryWriteGroup& operator=(const RegistryWriteGroup&) = delete;
+    ~RegistryWriteGroup();
+    void Commit();
+
+private:
+    RegistryStore* store_;
 };
 
 // How long a write waits for the store's lock that another writer holds (default 5 seconds; tests shorten

@@ -163,6 +163,49 @@ TEST_F(RegistryStoreTest, ReadsAHandEditedFileAndKeepsWhatItCannotRead) {
     EXPECT_EQ(reread.GetValue("HKCU\\Software\\App", "New"), "1");
 }
 
+TEST_F(RegistryStoreTest, AGroupOfWritesReachesTheFileTogetherOnTopOfOthersWrites) {
+    RegistryStore store(file), other(file);
+    store.SetValue("HKCU\\K", "kept", "0");
+    const std::string before = Slurp(file);
+    {
+        win32::RegistryWriteGroup group(store);
+        store.SetValue("HKCU\\K", "a", "1");
+        store.SetValue("HKCU\\K\\Sub", "b", "2");
+        EXPECT_TRUE(store.DeleteValue("HKCU\\K", "kept"));
+        EXPECT_FALSE(store.DeleteValue("HKCU\\K", "never"));
+        // This object reads its own writes at once; the file and others see none of them yet.
+        EXPECT_EQ(store.GetValue("HKCU\\K\\Sub", "b"), "2");
+        EXPECT_FALSE(store.GetValue("HKCU\\K", "kept"));
+        EXPECT_EQ(Slurp(file), before);
+        other.SetValue("HKCU\\K", "theirs", "3");  // another writer meanwhile is kept
+        EXPECT_EQ(store.GetValue("HKCU\\K", "theirs"), "3");
+        EXPECT_EQ(store.GetValue("HKCU\\K", "a"), "1");
+        group.Commit();
+    }
+    RegistryStore reread(file);
+    EXPECT_EQ(reread.GetValue("HKCU\\K", "a"), "1");
+    EXPECT_EQ(reread.GetValue("HKCU\\K\\Sub", "b"), "2");
+    EXPECT_EQ(reread.GetValue("HKCU\\K", "theirs"), "3");
+    EXPECT_FALSE(reread.GetValue("HKCU\\K", "kept"));
+}
+
+TEST_F(RegistryStoreTest, AGroupThatCannotBeWrittenSaysSoAndKeepsNothing) {
+    RegistryStore store(file);
+    store.SetValue("HKCU\\K", "v", "0");
+    win32::RegistryWriteGroup group(store);
+    store.SetValue("HKCU\\K", "v", "1");
+    fs::remove(fs::path(file.string() + ".lock"));
+    fs::create_directory(fs::path(file.string() + ".lock"));
+    EXPECT_EQ(ErrorOf([&] { group.Commit(); }), vb::ErrNum::PathFileAccess);
+    fs::remove(fs::path(file.string() + ".lock"));
+    EXPECT_EQ(store.GetValue("HKCU\\K", "v"), "0");
+    EXPECT_EQ(RegistryStore(file).GetValue("HKCU\\K", "v"), "0");
+    // The read-only refusal still comes with the write itself.
+    store.SetReadOnly(true);
+    win32::RegistryWriteGroup refused(store);
+    EXPECT_EQ(ErrorOf([&] { store.SetValue("HKCU\\K", "v", "2"); }), vb::ErrNum::PermissionDenied);
+}
+
 // A failed write leaves the file and what the store reads as they were, and leaves no temporary file behind.
 class FailedWriteTest : public RegistryStoreTest {
 protected:

@@ -1,6 +1,10 @@
 // Receivables and payables per partner, set-based on the receivables and payables ledger (t_RP_Contact).
 #include "suite/arap/ArApData.h"
 
+#include <cstdint>
+#include <map>
+#include <memory>
+
 #include "runtime/Conversion.h"
 #include "suite/common/Session.h"
 #include "suite/rptcore/Summaries.h"
@@ -27,9 +31,9 @@ const SideNames& Names(Side side) {
     return side == Side::Receivables ? receivables : payables;
 }
 
-std::string CreateTable(const SideNames& n) {
+std::string CreateTable(const SideNames& n, const std::string& table) {
     const std::string p = n.prefix, s = n.settle;
-    return "CREATE TABLE #DATA (FSumSort int NOT NULL, " + p + "ID int NOT NULL, " + p +
+    return "CREATE TABLE " + table + " (FSumSort int NOT NULL, " + p + "ID int NOT NULL, " + p +
            "Number nvarchar(30) NOT NULL, " + p +
            "Name nvarchar(120) NOT NULL, FBeginAmountFor money NOT NULL, FBeginAmount money NOT NULL, "
            "FAmountFor money NOT NULL, FAmount money NOT NULL, F" +
@@ -43,6 +47,13 @@ std::string ColumnList(const SideNames& n) {
     return "(FSumSort, " + p + "ID, " + p + "Number, " + p +
            "Name, FBeginAmountFor, FBeginAmount, FAmountFor, FAmount, F" + s + "AmountFor, F" + s +
            "Amount, FRemainAmountFor, FRemainAmount)";
+}
+
+// How many times #DATA was made on each database file: rows read later from #DATA must come from the #DATA
+// that was made for them, not from one a later call made in its place.
+std::map<std::string, uint64_t>& Generations() {
+    static std::map<std::string, uint64_t> generations;
+    return generations;
 }
 
 }  // namespace
@@ -68,7 +79,8 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     outer.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
     if (balanceNotZero) outer.Add("ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2) <> 0");
 
-    std::string insert;
+    // The rows of one partner each, into `table`.
+    std::string rows;
     std::vector<vb::Variant> values;
     // The running balances answer for a period of whole days when no department or employee narrows the
     // ledger: the balance before the first day and the movement up to the last, per partner and currency.
@@ -90,7 +102,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         cents.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR a.BeginBase <> 0)");
         cents.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
         if (balanceNotZero) cents.Add("a.BeginFor + a.AmountFor - a.SettleFor <> 0");
-        insert = "INSERT INTO #DATA " + ColumnList(n) +
+        rows = ColumnList(n) +
                  " SELECT 0, c.FItemID, c.FNumber, c.FName, a.BeginFor / 100.0, a.BeginBase / 100.0, "
                  "a.AmountFor / 100.0, a.AmountBase / 100.0, a.SettleFor / 100.0, a.SettleBase / 100.0, "
                  "(a.BeginFor + a.AmountFor - a.SettleFor) / 100.0, (a.BeginBase + a.AmountBase - a.SettleBase) "
@@ -110,7 +122,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
             return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
         };
         const std::string before = "t.FDate < p.pb", within = "t.FDate >= p.pb";
-        insert = "INSERT INTO #DATA " + ColumnList(n) +
+        rows = ColumnList(n) +
                  " SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
                  "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
                  "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - "
@@ -141,11 +153,31 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         "Amount), 2), 0), COALESCE(ROUND(SUM(FRemainAmountFor), 2), 0), "
         "COALESCE(ROUND(SUM(FRemainAmount), 2), 0) FROM #DATA WHERE FSumSort = 0";
 
-    db.Execute("IF OBJECT_ID('tempdb..#DATA') IS NOT NULL DROP TABLE #DATA");
-    db.Execute(CreateTable(n));
-    db.Execute(insert, values);
+    auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
+    auto make = [cn, &n, rows, values](const std::string& table) {
+        cn->Execute("IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table);
+        cn->Execute(CreateTable(n, table));
+        cn->Execute("INSERT INTO " + table + " " + rows, values);
+    };
+    make("#DATA");
     db.Execute(total);
-    return db.Execute(n.source);
+    const uint64_t generation = ++Generations()[db.DataSource()];
+
+    // The total row, with the partners' rows before it read only by a caller that looks at them: the board
+    // wants the total alone, and the analysis reads #DATA again in an order of its own.
+    const std::string order = std::string(" ORDER BY FSumSort, ") + n.prefix + "Number";
+    ado::RecordsetPtr rs = db.Execute("SELECT * FROM #DATA WHERE FSumSort <> 0" + order);
+    rs->Source(n.source);
+    rs->DeferRows("FSumSort", vb::Long(0), [cn, make, order, generation]() {
+        const std::string from = "SELECT * FROM #DATA WHERE FSumSort = 0" + order;
+        if (Generations()[cn->DataSource()] == generation) return cn->Execute(from);
+        // #DATA has been made again since: the same rows once more, in a table of their own.
+        make("#DATA_ROWS");
+        auto rows = cn->Execute("SELECT * FROM #DATA_ROWS" + order);
+        cn->Execute("DROP TABLE #DATA_ROWS");
+        return rows;
+    });
+    return rs;
 }
 
 Data::Data() {

@@ -89,6 +89,24 @@ TEST_F(ArApData, SourceRunsAgainOnTheConsolesConnectionInAnotherOrder) {
     EXPECT_EQ(again->RecordCount(), customers + 1);
 }
 
+TEST_F(ArApData, PartnersReadAfterAnotherCallAreStillThisCallsInTheSameForm) {
+    auto early = Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(0)));
+    auto fresh = [&] { return Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(0))); };
+    auto expected = fresh();
+    Call("GetRpt132Data", Filter("2025-06-18", "2025-06-18", "0"));  // #DATA is now the payables'
+    ASSERT_TRUE(early && expected);
+    ASSERT_EQ(early->RecordCount(), expected->RecordCount());
+    ASSERT_EQ(early->Fields().Count(), expected->Fields().Count());
+    for (early->MoveFirst(), expected->MoveFirst(); !expected->Eof(); early->MoveNext(), expected->MoveNext())
+        for (int i = 0; i < expected->Fields().Count(); ++i) {
+            const vb::Variant a = early->Fields()[i].Value(), b = expected->Fields()[i].Value();
+            EXPECT_EQ(a.kind(), b.kind()) << expected->Fields()[i].Name();
+            EXPECT_EQ(vb::CStr(a), vb::CStr(b)) << expected->Fields()[i].Name();
+        }
+    EXPECT_EQ(early->Fields()[0].Name(), "FSumSort");
+    EXPECT_EQ(early->Fields()[2].Name(), "FCustNumber");
+}
+
 TEST_F(ArApData, OneCurrencyTakesOnlyItsOwnDocumentsInItsOwnAmounts) {
     for (int currency : {1, 2, 3}) {
         auto rs = Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(currency)));

@@ -2,9 +2,12 @@
 #include "suite/stockrpt/StockReports.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "../rptcore/ReportSession.h"
+#include "suite/rptcore/Summaries.h"
 #include "support/ErrorOf.h"
+#include "support/TempHome.h"
 
 namespace suite::stockrpt {
 namespace {
@@ -94,6 +97,27 @@ TEST_F(StockReports, DailyMovementsOfToday) {
         {"FCurDayOutQtySum", "21, 29", "e.FQty"}, {"FCurDayOutAmountSum", "21, 29", "e.FAmount"}};
     for (const auto& [field, types, what] : figures)
         EXPECT_NEAR(qavtest::Total(*rs, field), moved(types, what), 0.01) << field;
+}
+
+}  // namespace
+}  // namespace suite::stockrpt
+
+namespace suite::stockrpt {
+namespace {
+
+// A set whose summaries were made before the stock index gets the index at its next report; the figures
+// come out the same either way.
+TEST_F(StockReports, ASetWithOlderSummariesGetsTheStockIndex) {
+    qavtest::TempHome home;
+    const auto copy = home.path() / "older.db";
+    std::filesystem::copy_file(console->DataSource(), copy);
+    auto older = common::OpenConnection("Data Source=" + copy.string());
+    older->Execute("DROP INDEX ix_ICInventory_Held");
+    const char* held = "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_ICInventory_Held'";
+    ASSERT_EQ(vb::CLng(older->Execute(held)->Fields()[0].Value()), 0);
+    EXPECT_TRUE(rpt::HasSummaries(*older));
+    EXPECT_EQ(vb::CLng(older->Execute(held)->Fields()[0].Value()), 1);
+    EXPECT_TRUE(rpt::HasSummaries(*older));
 }
 
 }  // namespace
