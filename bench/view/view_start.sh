@@ -25,8 +25,11 @@ paint=$(awk '/^first-paint-ms/ {print $2}' "$home/view.txt" | median)
 ready=$(awk '{print $2}' "$home/headless.txt" | median)
 click=$(awk '/^tab-click-to-paint-ms/ {print $2}' "$home/view.txt" | median)
 rss=$(awk '/^peak-rss-kb/ {print $2}' "$home/view.txt" | median)
+cpu=$(awk '/^first-paint-cpu-ms/ {print $2}' "$home/view.txt" | median)
+qt=$(awk '/^step-qt-ms/ {print $2}' "$home/view.txt" | median)
 echo "platform $QT_QPA_PLATFORM, $runs runs, $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
 echo "first paint of the ready dashboard (view)   median ${paint} ms after main()"
+echo "  of which Qt's start (QApplication)        median ${qt} ms; processor time to first paint ${cpu} ms"
 echo "dashboard ready (headless)                  median ${ready} ms after main()"
 echo "view above headless                         $(awk -v a="$paint" -v b="$ready" 'BEGIN {print a - b}') ms   (target: at most 150)"
 echo "analysis tab click to its chart painted     median ${click} ms   (target: at most 50)"

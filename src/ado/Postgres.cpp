@@ -210,6 +210,14 @@ std::optional<std::string> ParameterText(const vb::Variant& v) {
     }
 }
 
+// A date is sent as a date (a day) or a timestamp, so that it compares as one wherever it stands, also as a
+// column of a derived table ("SELECT ? AS first_day"); every other value leaves its type to the statement.
+Oid ParameterType(const vb::Variant& v) {
+    if (v.kind() != vb::Variant::Kind::Date) return 0;
+    const double serial = v.asDate().serial;
+    return std::trunc(serial) == serial ? kDate : kTimestamp;
+}
+
 std::string SavepointName(int level) {
     return "ado_level_" + std::to_string(level);
 }
@@ -258,8 +266,8 @@ std::string ServerAddress::Key() const {
 
 // --- The session ---
 
-ServerSession::ServerSession(const ServerAddress& a) {
-    label_ = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
+ServerConnection ConnectServer(const ServerAddress& a) {
+    const std::string label = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
     std::vector<const char*> keys, values;
     auto add = [&](const char* key, const std::string& value) {
         if (value.empty()) return;
@@ -279,30 +287,37 @@ ServerSession::ServerSession(const ServerAddress& a) {
     keys.push_back(nullptr);
     values.push_back(nullptr);
     // expand_dbname 0: the database name is a name, never a second connection string.
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const std::string message = conn_ ? Trimmed(PQerrorMessage(conn_)) : "out of memory";
-        PQfinish(conn_);
-        conn_ = nullptr;
-        Raise("The database server cannot be reached or refused the login (" + label_ + "): " + message);
-    }
+    ServerConnection conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
+        Raise("The database server cannot be reached or refused the login (" + label +
+              "): " + (conn ? Trimmed(PQerrorMessage(conn.get())) : std::string("out of memory")));
     PQsetNoticeProcessor(
-        conn_, [](void*, const char*) {}, nullptr);
+        conn.get(), [](void*, const char*) {}, nullptr);
+    auto exec = [&conn](const char* sql) {
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(conn.get(), sql), &PQclear);
+        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        return std::make_pair(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK,
+                              r && status == PGRES_TUPLES_OK ? PQntuples(r.get()) : 0);
+    };
+    if (!exec("SET client_min_messages = warning; SET DateStyle = 'ISO, YMD'; SET IntervalStyle = postgres; "
+              "SET standard_conforming_strings = on")
+             .first)
+        Raise("The database server " + label +
+              " refused the session's settings: " + Trimmed(PQerrorMessage(conn.get())));
+    // Case-blind texts (the key columns) are citext; the database's owner adds it once, or a user who may.
+    const auto has = exec("SELECT 1 FROM pg_extension WHERE extname = 'citext'");
+    if (!has.first) Raise(Trimmed(PQerrorMessage(conn.get())));
+    if (has.second == 0 && !exec("CREATE EXTENSION IF NOT EXISTS citext").first)
+        Raise("The database " + a.database +
+              " lacks the citext extension (case-blind texts) and this user cannot add it: " +
+              Trimmed(PQerrorMessage(conn.get())));
+    return conn;
+}
+
+ServerSession::ServerSession(const ServerAddress& a) {
+    label_ = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
+    conn_ = ConnectServer(a).release();
     try {
-        Command(
-            "SET client_min_messages = warning; SET DateStyle = 'ISO, YMD'; SET IntervalStyle = postgres; "
-            "SET standard_conforming_strings = on");
-        // Case-blind texts (the key columns) are citext; the database's owner adds it once, or a user who
-        // may.
-        Result has(PQexec(conn_, "SELECT 1 FROM pg_extension WHERE extname = 'citext'"));
-        if (PQresultStatus(has.get()) != PGRES_TUPLES_OK) RaiseFailure(has.get());
-        if (PQntuples(has.get()) == 0) {
-            Result made(PQexec(conn_, "CREATE EXTENSION IF NOT EXISTS citext"));
-            if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
-                Raise("The database " + a.database +
-                      " lacks the citext extension (case-blind texts) and this user cannot add it: " +
-                      Trimmed(PQresultErrorMessage(made.get())));
-        }
         Command(kPostgresSessionFunctions);
     } catch (...) {
         PQfinish(conn_);
@@ -342,12 +357,12 @@ void ServerSession::Command(const std::string& sql) {
         RaiseFailure(r.get());
 }
 
-ServerSession::Result ServerSession::Statement(const std::string& sql,
-                                               const std::vector<const char*>& values) {
+ServerSession::Result ServerSession::Statement(const std::string& sql, const std::vector<const char*>& values,
+                                               const std::vector<Oid>& types) {
     RequireUsable();
     const bool guarded = transactionLevel > 0;
     if (guarded) Command("SAVEPOINT ado_statement");
-    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), types.data(), values.data(),
                           nullptr, nullptr, 0));
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
@@ -368,15 +383,17 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
         for (size_t s = 0; s < batch.statements.size(); ++s) {
             const int count = s < batch.parameterCounts.size() ? batch.parameterCounts[s] : 0;
             std::vector<std::optional<std::string>> texts;
+            std::vector<Oid> types;
             for (int k = 0; k < count; ++k, ++next) {
                 if (next >= parameters.size())
                     RaiseAdo(AdoErr::ArgumentsWrong, kConnectionSource,
                              "No value given for one or more required parameters.");
                 texts.push_back(ParameterText(parameters[next]));
+                types.push_back(ParameterType(parameters[next]));
             }
             std::vector<const char*> values;
             for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
-            Result r = Statement(batch.statements[s], values);
+            Result r = Statement(batch.statements[s], values, types);
             if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
                 if (!result) result = ReadAll(r.get(), source);
             } else if (IsCommandWithRows(r.get())) {

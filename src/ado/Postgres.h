@@ -32,6 +32,16 @@ struct ServerAddress {
     std::string Key() const;
 };
 
+struct ServerConnectionCloser {
+    void operator()(PGconn* conn) const noexcept { PQfinish(conn); }
+};
+using ServerConnection = std::unique_ptr<PGconn, ServerConnectionCloser>;
+
+// A libpq connection to the address's database, with the session settings every server session has (ISO
+// dates, UTF-8, quiet notices) and the citext extension in place; raises a clear error otherwise. For the
+// sessions below and for tools that load a set in bulk.
+ServerConnection ConnectServer(const ServerAddress& address);
+
 class ServerSession final : public Session {
 public:
     explicit ServerSession(const ServerAddress& address);  // connects and prepares the session; raises
@@ -61,7 +71,8 @@ private:
     void RequireUsable() const;
     // One statement with its parameters (nullptr for NULL); raises the server's message. Inside a
     // transaction a failing statement is undone alone, as on the file, instead of spoiling the transaction.
-    Result Statement(const std::string& sql, const std::vector<const char*>& values);
+    Result Statement(const std::string& sql, const std::vector<const char*>& values,
+                     const std::vector<Oid>& types);
     // Transaction control and setup: raises on failure.
     void Command(const std::string& sql);
     [[noreturn]] void RaiseFailure(const PGresult* r);

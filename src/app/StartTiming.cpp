@@ -7,11 +7,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/AnalysisPanel.h"
 #include "dashboard/dlgDataFlow.h"
@@ -38,6 +41,20 @@ long PeakRss() {
     return -1;
 }
 
+std::vector<std::pair<const char*, double>>& Steps() {
+    static std::vector<std::pair<const char*, double>> steps;
+    return steps;
+}
+
+// Processor time the process has used so far (all threads), in ms: steadier than the wall clock on a busy
+// machine.
+double CpuMillis() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
 dlgDataFlow* Dashboard() {
     return dynamic_cast<dlgDataFlow*>(shell::CurrentDashboard().get());
 }
@@ -50,7 +67,10 @@ public:
         view::Desktop* desktop = view::Desktop::Current();
         if (!dash || !desktop || !startup::Process().g_bDashboardReady) return false;
         if (state_ == State::Starting) {
-            std::printf("first-paint-ms %.1f\n", MillisSince(kStart));
+            const double painted = MillisSince(kStart);
+            for (const auto& [name, ms] : Steps()) std::printf("step-%s-ms %.1f\n", name, ms);
+            std::printf("first-paint-ms %.1f\n", painted);
+            std::printf("first-paint-cpu-ms %.1f\n", CpuMillis());
             state_ = State::Painted;
             QTimer::singleShot(200, this, [this] { ClickTab(); });
         } else if (state_ == State::Clicked && dash->Panel().m_iCurAnalysis == 1 &&
@@ -94,6 +114,11 @@ private:
 
 Clock::time_point ProcessStart() {
     return kStart;
+}
+
+void MarkStartStep(const char* name) {
+    static const bool on = std::getenv("QAV_BENCH_VIEW") != nullptr;
+    if (on) Steps().emplace_back(name, MillisSince(kStart));
 }
 
 void InstallStartTiming() {

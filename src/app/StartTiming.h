@@ -10,5 +10,7 @@ namespace app {
 std::chrono::steady_clock::time_point ProcessStart();
 // Installs the measurement when QAV_BENCH_VIEW is set; does nothing otherwise. Call with the desktop running.
 void InstallStartTiming();
+// Notes when a step of the start ended (printed with the first paint when QAV_BENCH_VIEW is set).
+void MarkStartStep(const char* name);
 
 }  // namespace app

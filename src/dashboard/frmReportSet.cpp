@@ -174,8 +174,15 @@ bool frmReportSet::SaveSettings() {
     auto& process = startup::Process();
     const ado::ConnectionPtr local = process.g_cnLocal, main = process.g_cnMain;
     if (!local || !main) return false;
-    bool localBegun = false, mainBegun = false;
+    bool localBegun = false, mainBegun = false, localKept = false;
+    ado::RecordsetPtr before;
     try {
+        // The local file commits first; should the account set then refuse its half, the entries are put back
+        // as they were, so that the two databases never disagree about what the list shows.
+        before = local->Execute(
+            "select FAppType, FQAVSubID, FQAVIndex, FisShow, Forder from ElementPosition where FAppType=0 "
+            "and "
+            "FDetailFuncType=3");
         local->BeginTrans();
         localBegun = true;
         main->BeginTrans();
@@ -197,11 +204,35 @@ bool frmReportSet::SaveSettings() {
         }
         local->CommitTrans();
         localBegun = false;
+        localKept = true;
         main->CommitTrans();
         return true;
     } catch (const vb::Error&) {
         if (localBegun) vb::Step([&] { local->RollbackTrans(); });
         if (mainBegun) vb::Step([&] { main->RollbackTrans(); });
+        if (localKept && !RestoreEntries(*local, *before))
+            modFunction::ShowMessage("报表设置只保存到了本机，账套中的报表未能保存，请重新保存。", false);
+        return false;
+    }
+}
+
+bool frmReportSet::RestoreEntries(ado::Connection& local, ado::Recordset& before) {
+    bool begun = false;
+    try {
+        local.BeginTrans();
+        begun = true;
+        for (before.MoveFirst(); !before.Eof(); before.MoveNext()) {
+            auto& f = before.Fields();
+            local.Execute(
+                "update ElementPosition set FisShow=?, Forder=? where FAppType=? and FQAVSubID=? and "
+                "FQAVIndex=?",
+                {f["FisShow"].Value(), f["Forder"].Value(), f["FAppType"].Value(), f["FQAVSubID"].Value(),
+                 f["FQAVIndex"].Value()});
+        }
+        local.CommitTrans();
+        return true;
+    } catch (const vb::Error&) {
+        if (begun) vb::Step([&] { local.RollbackTrans(); });
         return false;
     }
 }

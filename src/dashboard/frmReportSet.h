@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "ado/Connection.h"
 #include "controls/Spread.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
@@ -26,6 +27,8 @@ public:
 
     // Saves the right grid as the shown choice; true when both databases committed.
     bool SaveSettings();
+    // Puts the entries' shown flags and order back as `before` read them; false when that failed too.
+    static bool RestoreEntries(ado::Connection& local, ado::Recordset& before);
     // Moves row `row` of `from` to the end of `to`.
     void MoveRow(controls::Spread& from, controls::Spread& to, int32_t row);
 

@@ -196,6 +196,13 @@ void Form::SetWindowState(int state) {
     if (loaded_ && visible_) ApplyWindowState();
 }
 
+void Form::SetMaximizedArea(int32_t width, int32_t height) {
+    win32::RECT area{0, 0, std::max(0, width), std::max(0, height)};
+    if (maximizedArea_ == area) return;
+    maximizedArea_ = area;
+    if (loaded_ && visible_ && !mdiChild_ && appliedState_ == vbMaximized) ApplyWindowState();
+}
+
 void Form::ApplyWindowState() {
     if (appliedState_ == vbNormal) {
         normalLeft_ = left_;
@@ -220,9 +227,9 @@ void Form::ApplyWindowState() {
             area = win32::Windows().ClientRect(m->ClientWindow());
             area = {area.left - f.left, area.top - f.top, area.right + f.right, area.bottom + f.bottom};
         } else {
-            area = {0, 0, win32::GetSystemMetrics(win32::SM_CXSCREEN),
-                    win32::GetSystemMetrics(win32::SM_CYSCREEN)};
-            area = {area.left - f.left, area.top - f.left, area.right + f.right, area.bottom + f.bottom};
+            area = maximizedArea_.value_or(win32::RECT{0, 0, win32::GetSystemMetrics(win32::SM_CXSCREEN),
+                                                       win32::GetSystemMetrics(win32::SM_CYSCREEN)});
+            area = {area.left - f.left, area.top - f.top, area.right + f.right, area.bottom + f.bottom};
         }
         l = ToTwips(area.left);
         t = ToTwips(area.top);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     // hidden one it applies when the form is shown.
     int WindowState() const { return windowState_; }
     void SetWindowState(int state);
+    // The desktop gives a maximised top-level form an inner area of width x height pixels (its own frame,
+    // panels and menus take the rest of the screen): the form fills that instead of the whole screen, at
+    // once (with Resize) when it is maximised now.
+    void SetMaximizedArea(int32_t width, int32_t height);
 
     double ScaleWidth() const override;
     double ScaleHeight() const override;
@@ -110,6 +115,7 @@ protected:
     int windowState_ = vbNormal;
     int appliedState_ = vbNormal;
     double normalLeft_ = 0, normalTop_ = 0, normalWidth_ = 0, normalHeight_ = 0;
+    std::optional<win32::RECT> maximizedArea_;
     bool loaded_ = false;
     bool shownOnce_ = false;
     bool modal_ = false;

@@ -12,6 +12,7 @@
 #include "suite/catalog/Catalogue.h"
 #include "tools/DemoBasics.h"
 #include "tools/DemoGenerator.h"
+#include "tools/PostgresSink.h"
 #include "tools/SqliteSink.h"
 #include "tools/ThreadedSink.h"
 #include "win32/Paths.h"
@@ -75,6 +76,34 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
     return file.parent_path() / (prefix + "." + std::to_string(::getpid()));
 }
 
+namespace {
+
+int RegisterSet(const Options& options, const catalog::NewAccountSet& entry) {
+    if (!options.registerInCatalogue) return 0;
+    auto catalogue = catalog::Catalogue::Open(options.catalogue.empty() ? catalog::Catalogue::DefaultPath()
+                                                                        : options.catalogue);
+    return catalogue.Register(entry).id;
+}
+
+// A set on a server: loaded in one transaction there, so that only a complete set is ever kept.
+Result GenerateOnServer(const Options& options, Day today, Day start) {
+    catalog::NewAccountSet entry{options.number,           options.name, options.company,
+                                 options.server->database, {},           options.server->server};
+    catalog::Validate(entry);  // refuse what the catalogue would refuse before spending time on the set
+    Result result;
+    {
+        PostgresSink server(*options.server);
+        ThreadedSink writer(server);
+        RowWriter out(writer);
+        result = Generator(options, out, today, start).Run();
+        writer.Finish();
+    }
+    result.accountSetId = RegisterSet(options, entry);
+    return result;
+}
+
+}  // namespace
+
 Result Generate(const Options& options) {
     if (!options.today.ok()) throw std::invalid_argument("today is not a calendar day");
     Day today = ToDay(options.today);
@@ -89,6 +118,8 @@ Result Generate(const Options& options) {
                                     " documents are needed");
     if (options.weeksAhead < 0 || options.weeksAhead > 52)
         throw std::invalid_argument("weeks ahead must lie between 0 and 52");
+
+    if (options.server) return GenerateOnServer(options, today, start);
 
     std::string databaseName =
         options.databaseName.empty() ? DefaultDatabaseName(options.number) : options.databaseName;
@@ -115,11 +146,7 @@ Result Generate(const Options& options) {
     std::filesystem::rename(temp, file);
     result.file = file;
 
-    if (options.registerInCatalogue) {
-        auto catalogue = catalog::Catalogue::Open(
-            options.catalogue.empty() ? catalog::Catalogue::DefaultPath() : options.catalogue);
-        result.accountSetId = catalogue.Register(entry).id;
-    }
+    result.accountSetId = RegisterSet(options, entry);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "suite/catalog/Catalogue.h"
 #include "suite/catalog/Password.h"
 
 namespace demodata {
@@ -24,8 +25,11 @@ struct Options {
     std::string number = "001";
     std::string name = "演示账套";
     std::string company = "江临恒远商贸有限公司";
-    std::string databaseName;         // default "QAVDEMO" + number
-    std::filesystem::path out;        // default <DataDir>/accounts/<databaseName>.db
+    std::string databaseName;   // default "QAVDEMO" + number
+    std::filesystem::path out;  // default <DataDir>/accounts/<databaseName>.db
+    // Given: the set goes into this empty database on a PostgreSQL server instead of a file (out and
+    // databaseName are then not used).
+    std::optional<catalog::ServerDatabase> server;
     std::filesystem::path catalogue;  // default <DataDir>/AccountSets.db
     bool registerInCatalogue = true;
 
@@ -37,8 +41,8 @@ struct Options {
 };
 
 struct Result {
-    std::filesystem::path file;
-    int accountSetId = 0;  // 0 when not registered
+    std::filesystem::path file;  // empty for a set on a server
+    int accountSetId = 0;        // 0 when not registered
     long documents = 0;
     long lines = 0;
 };

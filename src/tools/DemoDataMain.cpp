@@ -43,6 +43,10 @@ Options:
   --database NAME       database name (letters, digits, '_'), the Initial Catalog of the connection string.
                         Default QAVDEMO followed by the number.
   --out FILE            the account-set file. Default <data folder>/accounts/<database name>.db.
+  --server STRING       write the set into an empty database on a PostgreSQL server instead of a file, named
+                        by a connection string "Provider=PostgreSQL;Data Source=<host or socket folder>;
+                        [Port=..;][User ID=..;][SSL Mode=verify-full;]Initial Catalog=<database>" (see README).
+                        The password comes from ~/.pgpass or PGPASSWORD, never from the string.
   --catalogue FILE      the account-set catalogue. Default <data folder>/AccountSets.db.
   --no-register         write the set without registering it.
   --admin-password PW   password of the user Administrator. Default: empty, as small-company suites ship.
@@ -53,7 +57,8 @@ Options:
   -h, --help            this text.
 
 The data folder is $QAV_HOME/data when QAV_HOME is set, else $XDG_DATA_HOME/qav (~/.local/share/qav).
-The set is written to a temporary file and moved into place only when complete.
+The set is written to a temporary file and moved into place only when complete; on a server it is loaded
+in one transaction.
 )";
 
 std::chrono::year_month_day SystemToday() {
@@ -125,6 +130,8 @@ Command Parse(const std::vector<std::string>& args) {
             o.databaseName = value();
         else if (arg == "--out")
             o.out = value();
+        else if (arg == "--server")
+            o.server = catalog::ParseServerConnection(value());
         else if (arg == "--catalogue")
             o.catalogue = value();
         else if (arg == "--no-register")
@@ -147,7 +154,7 @@ bool AlreadyThere(const demodata::Options& o) {
     auto path = o.catalogue.empty() ? catalog::Catalogue::DefaultPath() : o.catalogue;
     if (!std::filesystem::exists(path)) return false;
     auto set = catalog::Catalogue::Open(path).FindByNumber(o.number);
-    return set && std::filesystem::exists(set->databaseFile);
+    return set && (set->server || std::filesystem::exists(set->databaseFile));
 }
 
 }  // namespace
@@ -170,7 +177,8 @@ int main(int argc, char** argv) {
         auto result = demodata::Generate(cmd.options);
         if (!cmd.quiet) {
             std::cout << "qav-demo-data: " << result.documents << " documents, " << result.lines
-                      << " lines in " << result.file.string() << "\n";
+                      << " lines in "
+                      << (cmd.options.server ? cmd.options.server->database : result.file.string()) << "\n";
             if (result.accountSetId)
                 std::cout << "registered as account set " << cmd.options.number << " (id "
                           << result.accountSetId << ")\n";

@@ -8,6 +8,7 @@
 #include "suite/common/Session.h"
 #include "suite/all/RegisterAll.h"
 #include "suite/rptcore/Summaries.h"
+#include "support/PgServer.h"
 
 namespace analysistest {
 namespace {
@@ -137,6 +138,38 @@ TEST_F(Figures, SummariesShowWhatTheDocumentsShow) {
                    "t_Stock), 7000 FROM t_ICItem ORDER BY FItemID DESC LIMIT 2");
     Main().Execute("DELETE FROM POInventory WHERE rowid = (SELECT MIN(rowid) FROM POInventory)");
     Compare("after documents changed");
+}
+
+// The same generated set as a file and loaded into a PostgreSQL database: the board and every analysis show
+// the same on both.
+TEST_F(Figures, ASetOnAServerShowsWhatTheSameSetShowsInAFile) {
+    auto shownOn = [this](const std::string& cs) {
+        dashboard_.reset();
+        suite::propsmgr::PropertyTable::Process().Set(
+            4242, "PropsString", "ConnectString={" + cs + "};UserName=李秀兰;UserID=2;SubID=super;");
+        startup::Process().g_cnMain = common::OpenConnection(cs);
+        dashboard_ = std::make_unique<TestDashboard>(host_);
+        dashboard_->Load();
+        return Shown();
+    };
+    auto o = qavtest::DemoAccountSet::OptionsFor(1500);
+    const qavtest::DemoAccountSet file(o);  // afresh: the suite's set may have been changed by a test before
+    const auto onFile = shownOn(file.Set().connectionString);
+
+    auto& server = qavtest::PgServer::Shared();
+    o.server = catalog::ServerDatabase{{server.socketFolder().string(), "", qavtest::PgServer::kUser, ""},
+                                       server.NewDatabase()};
+    o.registerInCatalogue = false;
+    demodata::Generate(o);
+    const auto onServer = shownOn(catalog::ConnectionString(o.server->server, o.server->database));
+    ASSERT_EQ(onServer.size(), onFile.size());
+    for (size_t i = 0; i < onFile.size(); ++i) {
+        // The receipts and payments chart orders its partners by the amount received or paid alone: among
+        // partners with the same amount (many have none on a day) each engine shows its own choice. The
+        // board's totals of the same report are compared in full.
+        if (onFile[i].rfind("1/", 0) == 0) continue;
+        EXPECT_EQ(onServer[i], onFile[i]) << i;
+    }
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ ox=$X
 oy=$Y
 ww=$WIDTH
 wh=$HEIGHT
-[ "$ww" -ge 800 ] && [ "$wh" -ge 600 ] || fail "the main window is ${ww}x${wh}"
+# The model's 800x600 window counts its caption and borders, which a window manager draws outside Qt's
+# window: Qt's window holds the model's client area with Qt's menu and status bars (792x570 at 96 dpi).
+[ "$ww" -ge 780 ] && [ "$wh" -ge 560 ] || fail "the main window is ${ww}x${wh}"
 # The dashboard's board and analysis fill in after the window shows.
 sleep 2
 shot dashboard

@@ -110,6 +110,61 @@ TEST_F(ReportSet, FailedSaveRollsBackBothDatabasesAndKeepsTheMove) {
     dlg.cmdOK.Click();
 }
 
+// On a server set the account set's commit can fail after the local file's (the server refuses the work at
+// commit, or the connection drops on the way): the local change is put back.
+class ReportSetOnServer : public ReportSet {
+protected:
+    adotest::Engine engine() const override { return adotest::Engine::Server; }
+};
+
+TEST_F(ReportSetOnServer, AnAccountCommitFailingAfterTheLocalOneUndoesTheLocalChange) {
+    main->ExecuteNative(
+        "CREATE FUNCTION refuse_at_commit() RETURNS trigger LANGUAGE plpgsql AS"
+        " $$BEGIN RAISE EXCEPTION 'refused at commit'; END$$;"
+        "CREATE CONSTRAINT TRIGGER refuse AFTER UPDATE ON t_Rpt_Content_Mird DEFERRABLE INITIALLY DEFERRED"
+        " FOR EACH ROW EXECUTE FUNCTION refuse_at_commit()");
+    const Names shown = Shown();
+    dlg.Load();
+    dlg.cmdDeleteAll.Click();
+    Script().Answer(forms::vbOK, "保存失败!");
+    dlg.cmdOK.Click();
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(Texts(*local->Execute("select Forder from ElementPosition where FisShow='1' and FAppType=0 and "
+                                    "FDetailFuncType=3 order by Forder"),
+                    "Forder")
+                  .size(),
+              shown.size());
+    EXPECT_EQ(ChosenReports(), (Names{"利润表"}));
+    EXPECT_FALSE(dlg.HasSaved());
+    EXPECT_EQ(Script().Boxes().size(), 1u);  // the local file was put back: nothing more to tell
+}
+
+TEST_F(ReportSetOnServer, ReportChoicesAreSharedByTheStationsAndEntryChoicesStayWithEach) {
+    // A second station: its own local file, its own connection to the same set.
+    const auto otherFile = home.path() / "station2" / "QAV_Mird.dat";
+    std::filesystem::create_directories(otherFile.parent_path());
+    adotest::MakeDatabase(otherFile, adotest::ReadResource("sql/local_file.sql"));
+    const auto otherLocal = Open(adotest::LocalConnection(otherFile)), otherMain = Open(account);
+
+    dlg.Load();
+    dlg.cmdDeleteAll.Click();
+    for (const char* name : {"资产负债表", "收款单序时簿"}) {
+        dlg.txtLeft.SetText(name);
+        dlg.cmdAdd.Click();
+    }
+    Script().Answer(forms::vbOK, "保存成功!");
+    dlg.cmdOK.Click();
+    ASSERT_TRUE(dlg.HasSaved());
+
+    startup::Process().g_cnLocal = otherLocal;
+    startup::Process().g_cnMain = otherMain;
+    frmReportSet second;
+    second.Load();
+    EXPECT_EQ(Column(second.fpRight),
+              (Names{"采购订单序时簿", "销售订单序时簿", "外购入库单序时簿", "即时库存查询", "资产负债表"}));
+    EXPECT_EQ(Shown(), (Names{"收款单序时簿"}));  // the first station's own file
+}
+
 TEST_F(ReportSet, DefaultsRestoreTheDeliveredEntriesAndHideEveryReport) {
     local->Execute("update ElementPosition set FisShow='1' where FAppType=0 and FDetailFuncType=3");
     dlg.Load();

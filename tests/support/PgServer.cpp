@@ -5,20 +5,25 @@
 #include <grp.h>
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace qavtest {
 namespace {
 
-// The newest server binaries of the Debian layout (/usr/lib/postgresql/<version>/bin).
-std::filesystem::path FindBinaries() {
+// The newest server binaries of the Debian layout (/usr/lib/postgresql/<version>/bin), and that version.
+std::pair<std::filesystem::path, std::string> FindBinaries() {
     std::vector<std::pair<int, std::filesystem::path>> found;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
@@ -32,8 +37,53 @@ std::filesystem::path FindBinaries() {
     if (found.empty())
         throw std::runtime_error(
             "PostgreSQL server binaries not found under /usr/lib/postgresql/*/bin: run scripts/install-deps");
-    return std::max_element(found.begin(), found.end())->second;
+    const auto newest = std::max_element(found.begin(), found.end());
+    return {newest->second, std::to_string(newest->first)};
 }
+
+// Runs SQL on a database of a server through its socket folder; the first value of the result, or "".
+std::string Query(const std::filesystem::path& socket, const char* database, const std::string& sql) {
+    const char* keys[] = {"host", "dbname", "user", nullptr};
+    const std::string host = socket.string();
+    const char* values[] = {host.c_str(), database, PgServer::kUser, nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("cannot reach the test server: " + message);
+    }
+    PGresult* r = PQexec(conn, sql.c_str());
+    const ExecStatusType status = PQresultStatus(r);
+    std::string value;
+    if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0) value = PQgetvalue(r, 0, 0);
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    PQfinish(conn);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw std::runtime_error("test server: " + sql + ": " + message);
+    return value;
+}
+
+std::string ReadyDatabase(int n) {
+    return "qav_test_" + std::to_string(n);
+}
+
+// Holds an exclusive lock on a file while it lives (flock: released by the kernel if the process dies).
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& file) : fd_(open(file.c_str(), O_RDWR | O_CREAT, 0600)) {
+        if (fd_ < 0 || flock(fd_, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(errno));
+    }
+    ~FileLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_;
+};
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -59,35 +109,97 @@ PgServer& PgServer::Shared() {
 }
 
 PgServer::PgServer() {
-    bin_ = FindBinaries();
+    std::tie(bin_, version_) = FindBinaries();
+    // initdb and postgres refuse to run as root: as root the server runs as "nobody", owning its folders.
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody)
+            throw std::runtime_error("running as root, and there is no user \"nobody\" to run the server as");
+        dropPrivileges_ = true;
+        runAsUid_ = nobody->pw_uid;
+        runAsGid_ = nobody->pw_gid;
+    }
+    const std::filesystem::path source = Template();
     std::string pattern = (std::filesystem::temp_directory_path() / "qav-pg-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for the server");
     root_ = pattern;
     data_ = root_ / "data";
     socket_ = root_ / "sock";
-    std::filesystem::create_directory(socket_);
-    // initdb and postgres refuse to run as root: as root the server runs as "nobody", owning its folder.
-    if (geteuid() == 0) {
-        const passwd* nobody = getpwnam("nobody");
-        if (!nobody) {
-            Stop();
-            throw std::runtime_error("running as root, and there is no user \"nobody\" to run the server as");
-        }
-        dropPrivileges_ = true;
-        runAsUid_ = nobody->pw_uid;
-        runAsGid_ = nobody->pw_gid;
-        for (const auto& p : {root_, socket_})
-            if (chown(p.c_str(), runAsUid_, runAsGid_) != 0) {
-                Stop();
-                throw std::runtime_error("cannot hand " + p.string() + " to the user nobody");
-            }
-    }
     try {
+        std::filesystem::create_directory(socket_);
+        if (dropPrivileges_)
+            for (const auto& p : {root_, socket_})
+                if (chown(p.c_str(), runAsUid_, runAsGid_) != 0)
+                    throw std::runtime_error("cannot hand " + p.string() + " to the user nobody");
+        const auto log = root_ / "setup.log";
+        // A copy costs a fraction of initdb; cp -a keeps the owner-only modes the server insists on.
+        if (!Run({"/bin/cp", "-a", source.string(), data_.string()}, log))
+            throw std::runtime_error("copying the server's data folder failed:\n" + ReadFile(log));
         Start();
     } catch (...) {
         Stop();
         throw;
     }
+}
+
+// <temp>/qav-pg-template-<uid>-<version>-<recipe>/data, shared by every test program of this user: the
+// recipe number changes whenever what MakeTemplate puts in changes.
+std::filesystem::path PgServer::Template() {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("qav-pg-template-" + std::to_string(geteuid()) + "-" + version_ + "-1");
+    const unsigned owner = dropPrivileges_ ? runAsUid_ : geteuid();
+    if (mkdir(folder.c_str(), 0700) == 0) {
+        if (dropPrivileges_ && chown(folder.c_str(), runAsUid_, runAsGid_) != 0)
+            throw std::runtime_error("cannot hand " + folder.string() + " to the user nobody");
+    } else if (errno != EEXIST) {
+        throw std::runtime_error("cannot make " + folder.string() + ": " + std::strerror(errno));
+    }
+    // The folder's name is guessable: use it only when it is ours and nobody else can write into it.
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != owner ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw std::runtime_error(folder.string() + " is not a private folder of this user; remove it");
+    const auto ready = folder / "ready", data = folder / "data";
+    if (std::filesystem::exists(ready)) return data;
+    FileLock lock(folder / "lock");  // parallel test programs wait for the one that makes it
+    if (!std::filesystem::exists(ready)) {
+        MakeTemplate(folder);
+        std::ofstream(ready) << version_ << "\n";
+    }
+    return data;
+}
+
+void PgServer::MakeTemplate(const std::filesystem::path& folder) {
+    const auto building = folder / "building", socket = folder / "sock", log = folder / "setup.log";
+    std::error_code ec;
+    std::filesystem::remove_all(building, ec);  // left by a program that died while making it
+    std::filesystem::remove_all(folder / "data", ec);
+    std::filesystem::remove(log, ec);
+    std::filesystem::create_directory(socket, ec);
+    if (dropPrivileges_ && chown(socket.c_str(), runAsUid_, runAsGid_) != 0)
+        throw std::runtime_error("cannot hand " + socket.string() + " to the user nobody");
+    if (!Run({(bin_ / "initdb").string(), "-D", building.string(), "-U", kUser, "--auth=trust", "-E", "UTF8",
+              "--no-locale", "--no-sync"},
+             log))
+        throw std::runtime_error("initdb failed:\n" + ReadFile(log));
+    if (!StartServer(building, socket, folder))
+        throw std::runtime_error("the server did not start:\n" + ReadFile(log) +
+                                 ReadFile(folder / "server.log"));
+    std::string failure;
+    try {
+        // Every database made from template1 has the case-blind text type the account schema uses.
+        Query(socket, "template1", "CREATE EXTENSION IF NOT EXISTS citext");
+        for (int n = 1; n <= kReadyDatabases; ++n)
+            Query(socket, "postgres", "CREATE DATABASE " + ReadyDatabase(n));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    // A clean stop, so that every copy starts without recovery.
+    const bool stopped =
+        Run({(bin_ / "pg_ctl").string(), "-D", building.string(), "-m", "fast", "-w", "stop"}, log);
+    if (!failure.empty()) throw std::runtime_error(failure);
+    if (!stopped) throw std::runtime_error("the server did not stop:\n" + ReadFile(log));
+    std::filesystem::rename(building, folder / "data");
 }
 
 PgServer::~PgServer() {
@@ -118,18 +230,19 @@ bool PgServer::Run(const std::vector<std::string>& argv, const std::filesystem::
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool PgServer::StartServer(const std::filesystem::path& data, const std::filesystem::path& socket,
+                           const std::filesystem::path& logs) const {
+    const std::string options = "-c listen_addresses='' -k " + socket.string() +
+                                " -c fsync=off -c full_page_writes=off -c synchronous_commit=off"
+                                " -c autovacuum=off";
+    return Run({(bin_ / "pg_ctl").string(), "-D", data.string(), "-l", (logs / "server.log").string(), "-o",
+                options, "-w", "-t", "60", "start"},
+               logs / "setup.log");
+}
+
 void PgServer::Start() {
-    const auto log = root_ / "setup.log";
-    if (!Run({(bin_ / "initdb").string(), "-D", data_.string(), "-U", kUser, "--auth=trust", "-E", "UTF8",
-              "--no-locale", "--no-sync"},
-             log))
-        throw std::runtime_error("initdb failed:\n" + ReadFile(log));
-    const std::string options = "-c listen_addresses='' -k " + socket_.string() +
-                                " -c fsync=off -c full_page_writes=off -c synchronous_commit=off";
-    if (!Run({(bin_ / "pg_ctl").string(), "-D", data_.string(), "-l", (root_ / "server.log").string(), "-o",
-              options, "-w", "-t", "60", "start"},
-             log))
-        throw std::runtime_error("the server did not start:\n" + ReadFile(log) +
+    if (!StartServer(data_, socket_, root_))
+        throw std::runtime_error("the server did not start:\n" + ReadFile(root_ / "setup.log") +
                                  ReadFile(root_ / "server.log"));
     started_ = true;
 }
@@ -144,30 +257,12 @@ void PgServer::Stop() noexcept {
 }
 
 std::string PgServer::Admin(const std::string& sql) {
-    const char* keys[] = {"host", "dbname", "user", nullptr};
-    const std::string host = socket_.string();
-    const char* values[] = {host.c_str(), "postgres", kUser, nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const std::string message = PQerrorMessage(conn);
-        PQfinish(conn);
-        throw std::runtime_error("cannot reach the test server: " + message);
-    }
-    PGresult* r = PQexec(conn, sql.c_str());
-    const ExecStatusType status = PQresultStatus(r);
-    std::string value;
-    if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0) value = PQgetvalue(r, 0, 0);
-    const std::string message = PQresultErrorMessage(r);
-    PQclear(r);
-    PQfinish(conn);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        throw std::runtime_error("test server: " + sql + ": " + message);
-    return value;
+    return Query(socket_, "postgres", sql);
 }
 
 std::string PgServer::NewDatabase() {
-    const std::string name = "qav_test_" + std::to_string(getpid()) + "_" + std::to_string(++databases_);
-    Admin("CREATE DATABASE " + name);
+    const std::string name = ReadyDatabase(++databases_);
+    if (databases_ > kReadyDatabases) Admin("CREATE DATABASE " + name);
     return name;
 }
 

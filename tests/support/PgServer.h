@@ -1,5 +1,6 @@
-// A private PostgreSQL server for tests: made with initdb in a temporary folder, reached only through a unix
-// socket in that folder (no TCP port), stopped and removed when the test program ends.
+// A private PostgreSQL server for tests: a copy of a data folder made once per user and server version,
+// started in a temporary folder, reached only through a unix socket in that folder (no TCP port), stopped and
+// removed when the test program ends. Every test gets a database of its own.
 #pragma once
 
 #include <filesystem>
@@ -19,7 +20,7 @@ public:
     PgServer(const PgServer&) = delete;
     PgServer& operator=(const PgServer&) = delete;
 
-    // A new empty database (its name).
+    // A new empty database (its name). The first few come ready-made with the copied folder.
     std::string NewDatabase();
     // The connection string of a database on this server.
     std::string ConnectionString(const std::string& database) const;
@@ -30,14 +31,24 @@ public:
     const std::filesystem::path& socketFolder() const { return socket_; }
     static constexpr const char* kUser = "qav";
 
+    // The databases every copy of the data folder holds ready, empty, with the case-blind text type.
+    static constexpr int kReadyDatabases = 3;
+
 private:
     PgServer();
+    // The data folder the servers are copied from, made under a lock on first need.
+    std::filesystem::path Template();
+    void MakeTemplate(const std::filesystem::path& folder);
     void Start();
     void Stop() noexcept;
     // Runs a program (as the unprivileged user when the tests run as root) and waits; false when it failed.
     bool Run(const std::vector<std::string>& argv, const std::filesystem::path& log) const;
+    // pg_ctl start on a data folder with its socket in `socket`; its logs go to `logs`.
+    bool StartServer(const std::filesystem::path& data, const std::filesystem::path& socket,
+                     const std::filesystem::path& logs) const;
 
     std::filesystem::path root_, data_, socket_, bin_;
+    std::string version_;
     unsigned runAsUid_ = 0, runAsGid_ = 0;
     bool dropPrivileges_ = false, started_ = false;
     int databases_ = 0;

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -363,6 +365,127 @@ TEST_F(DesktopTest, AResizeOfTheMainWindowLaysTheModelOut) {
     forms::Form* dashboard = main.ActiveForm();
     ASSERT_TRUE(dashboard);
     EXPECT_EQ(forms::ToPixels(dashboard->ScaleWidth()), want.width()) << "the maximised dashboard follows";
+}
+
+// The model's window state shows on the desktop and the person's comes back; maximised, the model lays out
+// for the client size Qt really gives. From the start the MDI area shows exactly the model's client area.
+TEST_F(DesktopTest, TheMainWindowsStateIsMirroredBothWaysAndTheModelLaysOutForQtsClient) {
+    ASSERT_TRUE(StartPassThrough());
+    MDIMain& main = *MDIMain::Current();
+    QMainWindow* window = desktop_->MainWindow();
+    auto clientMatches = [&] {
+        const win32::RECT client = win32::Windows().Rect(main.ClientWindow());
+        const QSize shown = desktop_->MdiArea()->viewport()->size();
+        return client.width() == shown.width() && client.height() == shown.height();
+    };
+    EXPECT_TRUE(clientMatches()) << "from the start";
+
+    main.SetWindowState(forms::vbMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(clientMatches, 3000));
+    const QSize maximised = desktop_->MdiArea()->viewport()->size();
+    forms::Form* dashboard = main.ActiveForm();
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(forms::ToPixels(dashboard->ScaleWidth()), maximised.width()) << "the dashboard follows";
+
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.WindowState() == forms::vbNormal; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(clientMatches, 3000));
+    EXPECT_FALSE(window->isMaximized());
+    window->showMaximized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.WindowState() == forms::vbMaximized; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(clientMatches, 3000));
+}
+
+// A window without an icon of its own shows none: never the toolkit's logo beside the menu bar.
+TEST_F(DesktopTest, WindowsWithoutAnIconOfTheirOwnShowNone) {
+    ASSERT_TRUE(StartPassThrough());
+    auto blank = [](const QIcon& icon) {
+        if (icon.isNull()) return false;
+        const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0) return false;
+        return true;
+    };
+    forms::Form* dashboard = MDIMain::Current()->ActiveForm();
+    ASSERT_TRUE(dashboard);
+    auto* sub = qobject_cast<QMdiSubWindow*>(desktop_->WidgetOf(*dashboard)->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(blank(sub->windowIcon()), !dashboard->Icon());
+    EXPECT_EQ(blank(desktop_->MainWindow()->windowIcon()), !MDIMain::Current()->Icon());
+}
+
+// Menu keys go to the toolbar control in the model: F10 makes its menu bar active and a letter then opens a
+// menu (Qt's menu bar knows no F10), Alt with a letter opens one, and a letter in the open menu runs its
+// command, here the quit question.
+TEST_F(DesktopTest, MenuKeysGoThroughTheToolbarControl) {
+    ASSERT_TRUE(StartPassThrough());
+    QMainWindow* window = desktop_->MainWindow();
+    QApplication::setActiveWindow(window);
+    auto openMenu = [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu ? menu->objectName().toStdString() : std::string();
+    };
+    QTest::keyClick(window, Qt::Key_F10);
+    QTest::keyClick(window, Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == "mnuSystem"; }, 3000)) << openMenu();
+    EXPECT_EQ(MDIMain::Current()->Bar->OpenBand()->Name, "mnuSystem");
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu().empty(); }, 3000));
+    EXPECT_FALSE(MDIMain::Current()->Bar->MenuActive());
+
+    QTest::keyClick(window, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == "mnuWindow"; }, 3000)) << openMenu();
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu().empty(); }, 3000));
+
+    QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == "mnuSystem"; }, 3000)) << openMenu();
+    std::string asked;
+    When([] { return OpenBox() != nullptr; },
+         [&] {
+             asked = OpenBox()->text().toStdString();
+             Answer(OpenBox(), QStringLiteral("否"));
+         });
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_X);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 5000));
+    EXPECT_NE(asked.find("是否确认退出"), std::string::npos) << asked;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu().empty(); }, 3000));
+    EXPECT_TRUE(MDIMain::Current());
+}
+
+// Dialogs open centred on the main window at the model's size; one the person may size lays itself out in
+// the model for the size given, one of fixed size stays so.
+TEST_F(DesktopTest, DialogsOpenCentredAtTheModelsSizeAndASizableOneFollowsThePerson) {
+    ASSERT_TRUE(StartPassThrough());
+    auto f = std::make_unique<forms::Form>();
+    f->SetBorderStyle(2);
+    f->Move(0, 0, 4500, 3000);
+    int resized = 0;
+    f->OnResize = [&] { ++resized; };
+    f->Show();
+    desktop_->SyncNow();
+    QWidget* dialog = desktop_->WidgetOf(*f);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 3000));
+    EXPECT_EQ(dialog->size(), QSize(forms::ToPixels(f->ScaleWidth()), forms::ToPixels(f->ScaleHeight())));
+    const QPoint centre = desktop_->MainWindow()->geometry().center();
+    EXPECT_LE((dialog->geometry().center() - centre).manhattanLength(), 2);
+    EXPECT_LT(dialog->minimumWidth(), dialog->width()) << "not of fixed size";
+
+    const double before = f->ScaleWidth();
+    const int resizes = resized;
+    dialog->resize(dialog->width() + 40, dialog->height() + 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->ScaleWidth() == before + forms::ToTwips(40); }, 3000));
+    EXPECT_EQ(forms::ToPixels(f->ScaleHeight()), dialog->height());
+    EXPECT_GT(resized, resizes);
+
+    f->SetBorderStyle(3);
+    desktop_->SyncNow();
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    f->Unload();
 }
 
 TEST_F(DesktopTest, AModelTimerTicksInTheDesktopLoop) {

@@ -133,7 +133,9 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
                  sum(before, "t.FAmount - t.FSettleAmount", "BeginBase") + ", " +
                  sum(within, amountFor, "AmountFor") + ", " + sum(within, "t.FAmount", "AmountBase") + ", " +
                  sum(within, settleFor, "SettleFor") + ", " + sum(within, "t.FSettleAmount", "SettleBase") +
-                 " FROM (SELECT ? AS pb, ? AS pe) p JOIN t_RP_Contact t ON t.FDate <= p.pe"
+                 // The days as days: a bare parameter in a select list would be a text on a server.
+                 " FROM (SELECT CAST(? AS date) AS pb, CAST(? AS date) AS pe) p JOIN t_RP_Contact t ON "
+                 "t.FDate <= p.pe"
                  " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
                  " WHERE 1 = 1" +
                  inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +

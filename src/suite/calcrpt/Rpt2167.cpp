@@ -89,7 +89,7 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
         ") SELECT 0 AS FSumSort, COALESCE(gr.FNumber, '') AS FNumber, COALESCE(gr.FName, '') AS FName, " +
         std::string(g.propColumn ? "''" : "COALESCE(gr.FModel, '')") + " AS fmodel, " + prop("FProp01Name") +
         ", " + prop("FProp07Name") + ", " + prop("FProp08Name") + ", " + figures + " FROM l LEFT JOIN " +
-        g.table + " gr ON gr.FItemID = l." + g.lineColumn + " GROUP BY l." + g.lineColumn +
+        g.table + " gr ON gr.FItemID = l." + g.lineColumn + " GROUP BY l." + g.lineColumn + ", gr.FItemID" +
         " UNION ALL SELECT 101, '', '合计', '', '', '', '', " + figures + " FROM l ORDER BY FSumSort, " +
         rpt::OrderBy(filter.Text("Orderby"),
                      {"FProfit", "FAmount", "FCost", "FQty", "FProfitRate", "FNumber", "FName"},

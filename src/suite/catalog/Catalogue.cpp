@@ -4,6 +4,9 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "ado/ConnectionString.h"
+#include "ado/Postgres.h"
+#include "runtime/Error.h"
 #include "win32/Paths.h"
 
 namespace catalog {
@@ -57,8 +60,23 @@ std::filesystem::path AbsoluteFile(const NewAccountSet& set) {
 }
 
 AccountSet Read(const db::Statement& row) {
-    return {static_cast<int>(row.Int(0)),       row.Text(1), row.Text(2), row.Text(3), row.Text(4),
-            std::filesystem::path(row.Text(5)), row.Text(6), row.Text(7)};
+    AccountSet set{static_cast<int>(row.Int(0)),       row.Text(1),  row.Text(2), row.Text(3), row.Text(4),
+                   std::filesystem::path(row.Text(5)), std::nullopt, row.Text(6), row.Text(7)};
+    try {
+        set.server = ParseServerConnection(set.connectionString).server;
+    } catch (const std::invalid_argument&) {  // a file's string
+    }
+    return set;
+}
+
+void CheckServer(const ServerLocation& server, std::string_view databaseName) {
+    CheckConnectionValue("the server", server.host);
+    CheckConnectionValue("the server's port", server.port);
+    CheckConnectionValue("the server's user", server.user);
+    CheckConnectionValue("the SSL mode", server.sslMode);
+    if (server.port.find_first_not_of("0123456789") != std::string::npos)
+        throw std::invalid_argument("a server's port is a number: " + server.port);
+    ParseServerConnection(ConnectionString(server, databaseName));
 }
 
 }  // namespace
@@ -66,6 +84,27 @@ AccountSet Read(const db::Statement& row) {
 std::string ConnectionString(const std::filesystem::path& databaseFile, std::string_view databaseName) {
     return "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=" + databaseFile.string() +
            ";Initial Catalog=" + std::string(databaseName);
+}
+
+std::string ConnectionString(const ServerLocation& server, std::string_view databaseName) {
+    std::string cs = "Provider=PostgreSQL;Data Source=" + server.host;
+    if (!server.port.empty()) cs += ";Port=" + server.port;
+    if (!server.user.empty()) cs += ";User ID=" + server.user;
+    if (!server.sslMode.empty()) cs += ";SSL Mode=" + server.sslMode;
+    return cs + ";Initial Catalog=" + std::string(databaseName);
+}
+
+ServerDatabase ParseServerConnection(std::string_view connectionString) {
+    const auto cs = ado::ConnectionString::Parse(connectionString);
+    try {
+        const auto provider = cs.Get("Provider");
+        if (!provider || ado::EngineOf(*provider) != ado::Engine::PostgreSQL)
+            throw std::invalid_argument("not a PostgreSQL server's connection string (Provider=PostgreSQL)");
+        const auto address = ado::detail::ServerAddress::Of(cs);
+        return {{address.host, address.port, address.user, address.sslMode}, address.database};
+    } catch (const vb::Error& e) {
+        throw std::invalid_argument(e.Description());
+    }
 }
 
 std::filesystem::path Catalogue::DefaultPath() {
@@ -110,12 +149,17 @@ void Validate(const NewAccountSet& set) {
     if (set.number.empty()) throw std::invalid_argument("an account set needs a number");
     if (set.name.empty()) throw std::invalid_argument("an account set needs a name");
     CheckDatabaseName(set.databaseName);
-    CheckConnectionValue("the account set's file path", AbsoluteFile(set).string());
+    if (set.server)
+        CheckServer(*set.server, set.databaseName);
+    else
+        CheckConnectionValue("the account set's file path", AbsoluteFile(set).string());
 }
 
 AccountSet Catalogue::Register(const NewAccountSet& set) {
     Validate(set);
-    auto file = AbsoluteFile(set);
+    const std::filesystem::path file = set.server ? std::filesystem::path() : AbsoluteFile(set);
+    const std::string connectionString = set.server ? ConnectionString(*set.server, set.databaseName)
+                                                    : ConnectionString(file, set.databaseName);
 
     db::Transaction tx(db_);
     auto existing = FindByNumber(set.number);
@@ -134,7 +178,7 @@ AccountSet Catalogue::Register(const NewAccountSet& set) {
         .Bind(4, set.companyName)
         .Bind(5, set.databaseName)
         .Bind(6, file.string())
-        .Bind(7, ConnectionString(file, set.databaseName))
+        .Bind(7, connectionString)
         .Bind(8, Now())
         .Run();
     tx.Commit();

@@ -119,7 +119,8 @@ ado::RecordsetPtr Rpt171::Compute(ado::Connection& db, const rpt::Filter& filter
         " LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
         "i.FUnitID"
         " LEFT JOIN t_Stock st ON st.FItemID = e.FStockID WHERE 1 = 1" +
-        where.And() + " GROUP BY e.FItemID";
+        // Grouped by the keys of the item and its unit too, so that their names may be read beside the sums.
+        where.And() + " GROUP BY e.FItemID, i.FItemID, u.FMeasureUnitID";
     return WithTotal(db, detail, total, "FItemNumber", where.Values());
 }
 

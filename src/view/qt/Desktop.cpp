@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -39,6 +40,7 @@ namespace view {
 namespace {
 
 Desktop* g_current = nullptr;
+constexpr int kSizable = 2;  // a form's BorderStyle that lets the person size it
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -51,6 +53,17 @@ QRect PixelsOf(const forms::Element& e) {
     }
     return QRect(forms::ToPixels(e.Left()), forms::ToPixels(e.Top()), forms::ToPixels(e.Width()),
                  forms::ToPixels(e.Height()));
+}
+
+// The form's own icon; a form without one shows none rather than the toolkit's logo.
+QIcon IconOf(const forms::Form& f) {
+    if (f.Icon()) return QIcon(QPixmap::fromImage(ToImage(f.Icon().Image())));
+    static const QIcon none = [] {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }();
+    return none;
 }
 
 // A grid without row and column headers is a display of figures that takes no input: it stays painted, as
@@ -86,6 +99,7 @@ Desktop::Desktop() {
     forms::TheRuntime().SetNativePump([this] { NativePump(); });
     forms::TheRuntime().SetInteraction(std::make_unique<QtInteraction>());
     InstallAccessibility();
+    InstallMenuKeys();
 }
 
 Desktop::~Desktop() {
@@ -260,12 +274,48 @@ bool Desktop::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && watched->property("qavPanel").isValid()) {
         if (auto sb = statusBar_.lock()) {
             int index = watched->property("qavPanel").toInt();
-            PostTo(*static_cast<forms::Element*>(sb.get()),
-                   [sb, index](forms::Element&) { sb->ClickPanel(vb::Variant(static_cast<int32_t>(index))); });
+            PostTo(*static_cast<forms::Element*>(sb.get()), [sb, index](forms::Element&) {
+                sb->ClickPanel(vb::Variant(static_cast<int32_t>(index)));
+            });
         }
         return false;
     }
-    if (event->type() == QEvent::Resize && mdiArea_ && watched == mdiArea_->viewport() && !clientFeedPending_) {
+    if (event->type() == QEvent::Resize && el && el->IsForm() && el != mainForm_ && w->isWindow()) {
+        // The person sized a dialog that may be sized: the model lays it out for the new inner size.
+        auto* f = static_cast<forms::Form*>(el);
+        auto it = entries_.find(f);
+        const int dx = w->width() - forms::ToPixels(f->ScaleWidth());
+        const int dy = w->height() - forms::ToPixels(f->ScaleHeight());
+        if (f->BorderStyle() == kSizable && (dx || dy) && it != entries_.end() &&
+            it->second.kind == Entry::Dialog) {
+            std::shared_ptr<int> pending = it->second.pending;
+            ++*pending;
+            PostTo(*f, [dx, dy, pending](forms::Element& e) {
+                --*pending;
+                auto& form = static_cast<forms::Form&>(e);
+                if (form.WindowState() != forms::vbNormal) return;
+                form.Move(form.Left(), form.Top(), std::max(0.0, form.Width() + forms::ToTwips(dx)),
+                          std::max(0.0, form.Height() + forms::ToTwips(dy)));
+            });
+        }
+    }
+    if (event->type() == QEvent::WindowStateChange && el && el == mainForm_ && w->isWindow() && main_) {
+        // The person (or the window manager) maximised, minimised or restored the main window.
+        const int state = main_->isMinimized()   ? forms::vbMinimized
+                          : main_->isMaximized() ? forms::vbMaximized
+                                                 : forms::vbNormal;
+        auto it = entries_.find(mainForm_);
+        if (mainForm_->WindowState() != state && it != entries_.end()) {
+            std::shared_ptr<int> pending = it->second.pending;
+            ++*pending;
+            PostTo(*mainForm_, [state, pending](forms::Element& e) {
+                --*pending;
+                static_cast<forms::Form&>(e).SetWindowState(state);
+            });
+        }
+    }
+    if (event->type() == QEvent::Resize && mdiArea_ && watched == mdiArea_->viewport() &&
+        !clientFeedPending_) {
         clientFeedPending_ = true;
         QTimer::singleShot(0, this, [this] { FeedClientSize(); });
     }
@@ -299,12 +349,19 @@ void Desktop::FeedClientSize() {
     QSize want = mdiArea_->viewport()->size();
     int dx = want.width() - client.width(), dy = want.height() - client.height();
     if (dx == 0 && dy == 0) return;
-    if (mainForm_->WindowState() != forms::vbNormal) return;
     forms::MDIForm* m = mainForm_;
-    Guard([&] {
-        m->Move(m->Left(), m->Top(), std::max(0.0, m->Width() + forms::ToTwips(dx)),
-                std::max(0.0, m->Height() + forms::ToTwips(dy)));
-    });
+    if (m->WindowState() == forms::vbMinimized || main_->isMinimized()) return;
+    if (m->WindowState() == forms::vbMaximized) {
+        // Maximised, the model fills the area the desktop gives: its inner area grows by the difference.
+        if (!main_->isMaximized()) return;  // the desktop has not maximised it yet
+        const int innerW = forms::ToPixels(m->ScaleWidth()), innerH = forms::ToPixels(m->ScaleHeight());
+        Guard([&] { m->SetMaximizedArea(innerW + dx, innerH + dy); });
+    } else {
+        Guard([&] {
+            m->Move(m->Left(), m->Top(), std::max(0.0, m->Width() + forms::ToTwips(dx)),
+                    std::max(0.0, m->Height() + forms::ToTwips(dy)));
+        });
+    }
     Pump();
 }
 
@@ -422,6 +479,7 @@ void Desktop::SyncNow() {
     for (auto& [el, entry] : entries_)
         if (entry.seen != generation_) stale.push_back(el);
     for (const forms::Element* el : stale) Drop(const_cast<forms::Element*>(el));
+    if (menuKeys_) ShowModelMenus();
     ArmTimer();
 }
 
@@ -460,7 +518,8 @@ void Desktop::SyncForm(forms::Form& f) {
                 // activates children on its own (when the main window gains the X focus, or when a focus
                 // moves into an older child): the model's choice stands then, and the next sync restores it.
                 if (!sub || !(QApplication::mouseButtons() & Qt::LeftButton)) return ScheduleSync();
-                QWidget* hit = mdiArea_->viewport()->childAt(mdiArea_->viewport()->mapFromGlobal(QCursor::pos()));
+                QWidget* hit =
+                    mdiArea_->viewport()->childAt(mdiArea_->viewport()->mapFromGlobal(QCursor::pos()));
                 if (!hit || (hit != sub && !sub->isAncestorOf(hit))) return ScheduleSync();
                 forms::Element* el = ElementOf(sub);
                 auto* child = el ? static_cast<forms::Form*>(el) : nullptr;
@@ -491,7 +550,10 @@ void Desktop::SyncForm(forms::Form& f) {
         const bool maximised = f.Visible() && f.WindowState() == forms::vbMaximized;
         if (maximised && !sub->windowTitle().isEmpty()) sub->setWindowTitle(QString());
         sub->setAccessibleName(Q(f.Caption()));
-        if (f.Icon()) sub->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(f.Icon().Image()))));
+        if (e->signature != f.Icon().Source() || sub->windowIcon().isNull()) {
+            sub->setWindowIcon(IconOf(f));
+            e->signature = f.Icon().Source();
+        }
         e->widget->setMinimumSize(0, 0);
         if (f.Visible()) {
             // QMdiArea keeps one child maximised, the active one, and restores the others (where the model
@@ -517,7 +579,8 @@ void Desktop::SyncForm(forms::Form& f) {
         return;
     }
     Entry* e = Ensure(f, Entry::Dialog, [&] {
-        auto* dialog = new QDialog(main_.data(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        auto* dialog =
+            new QDialog(main_.data(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         dialog->installEventFilter(this);
         return dialog;
     });
@@ -527,12 +590,22 @@ void Desktop::SyncForm(forms::Form& f) {
         elementOf_[e->content.data()] = &f;
     }
     dialog->setWindowTitle(Q(f.Caption()));
-    if (f.Icon()) dialog->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(f.Icon().Image()))));
-    QSize inner(forms::ToPixels(f.ScaleWidth()), forms::ToPixels(f.ScaleHeight()));
-    if (dialog->size() != inner) dialog->setFixedSize(inner);
+    if (dialog->windowIcon().cacheKey() != IconOf(f).cacheKey()) dialog->setWindowIcon(IconOf(f));
+    const QSize inner(forms::ToPixels(f.ScaleWidth()), forms::ToPixels(f.ScaleHeight()));
+    if (f.BorderStyle() == kSizable) {
+        // The person may size it; the model lays it out for the size given (the event filter moves it).
+        if (dialog->minimumSize() != QSize(0, 0)) dialog->setMinimumSize(0, 0);
+        if (dialog->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+            dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (dialog->size() != inner && *e->pending == 0) dialog->resize(inner);
+    } else if (dialog->size() != inner || dialog->minimumSize() != inner) {
+        dialog->setFixedSize(inner);
+    }
     e->content->setGeometry(0, 0, inner.width(), inner.height());
     if (f.Visible() && !dialog->isVisible()) {
         if (f.IsModal()) dialog->setWindowModality(Qt::ApplicationModal);
+        // The forms give no start-up position of their own: Qt centres a dialog on the main window (on the
+        // screen before that shows), each time it shows, unless the person moved it.
         dialog->show();
     } else if (!f.Visible() && dialog->isVisible()) {
         dialog->hide();
@@ -542,7 +615,11 @@ void Desktop::SyncForm(forms::Form& f) {
 
 void Desktop::SyncMain(forms::MDIForm& m) {
     QMainWindow* w = main_;
-    if (m.Icon()) w->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(m.Icon().Image()))));
+    if (w->windowIcon().cacheKey() != IconOf(m).cacheKey()) {
+        // Boxes and dialogs show the program's icon too.
+        w->setWindowIcon(IconOf(m));
+        QApplication::setWindowIcon(IconOf(m));
+    }
     // The docked controls become the window's menu bar, toolbars and status bar.
     std::function<void(forms::Element&)> find = [&](forms::Element& el) {
         for (forms::Control* c : el.Children()) {
@@ -552,8 +629,35 @@ void Desktop::SyncMain(forms::MDIForm& m) {
         }
     };
     find(m);
-    if (m.Visible() && !w->isVisible()) w->show();
+    if (m.Visible() && !w->isVisible() && !mainPlaced_) {
+        mainPlaced_ = true;
+        // The model's window size counts its caption and borders, which the desktop draws outside Qt's
+        // window: Qt's window is sized so that the MDI area shows the model's client area as it stands, and
+        // the model need not lay everything out again for a size that differs by a few pixels.
+        if (QLayout* layout = w->layout()) layout->activate();
+        const QSize chrome = w->size() - mdiArea_->contentsRect().size();
+        const win32::RECT client = win32::Windows().Rect(m.ClientWindow());
+        if (m.ClientWindow() && chrome.isValid())
+            w->resize(client.width() + chrome.width(), client.height() + chrome.height());
+    }
+    // The person's change of state that the model has not taken yet stays.
+    if (auto it = entries_.find(&m); it == entries_.end() || *it->second.pending == 0) SyncWindowState(m, w);
     if (!m.Visible() && w->isVisible()) w->hide();
+}
+
+void Desktop::SyncWindowState(forms::Form& f, QWidget* w) {
+    if (!f.Visible()) return;
+    const Qt::WindowStates want = f.WindowState() == forms::vbMaximized   ? Qt::WindowMaximized
+                                  : f.WindowState() == forms::vbMinimized ? Qt::WindowMinimized
+                                                                          : Qt::WindowNoState;
+    const Qt::WindowStates have = w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized);
+    if (w->isVisible() && have == want) return;
+    if (want == Qt::WindowMaximized)
+        w->showMaximized();
+    else if (want == Qt::WindowMinimized)
+        w->showMinimized();
+    else
+        w->showNormal();
 }
 
 void Desktop::SyncActiveChild(forms::MDIForm& m) {
@@ -735,9 +839,9 @@ void Desktop::SyncControl(forms::Control& c, QWidget* parent) {
             }
             if (grid->ActiveRow() > 0) w->selectRow(grid->ActiveRow() - 1);
             if (grid->TopRow() > 0 && grid->TopRow() <= rows)
-                w->scrollToItem(w->item(grid->TopRow() - 1, 0) ? w->item(grid->TopRow() - 1, 0)
-                                                                 : w->itemAt(0, 0),
-                                QAbstractItemView::PositionAtTop);
+                w->scrollToItem(
+                    w->item(grid->TopRow() - 1, 0) ? w->item(grid->TopRow() - 1, 0) : w->itemAt(0, 0),
+                    QAbstractItemView::PositionAtTop);
         }
         w->setAccessibleName(Q(c.Name()));
     } else {

@@ -37,6 +37,7 @@ class StatusBar;
 namespace view {
 
 class SurfaceWidget;
+class MenuKeys;
 
 class Desktop final : public QObject, public forms::Observer {
 public:
@@ -87,12 +88,12 @@ public:
 private:
     struct Entry {
         enum Kind { Main, Dialog, MdiChild, Surface, Combo, Text, Button, Option, Scroll, Table } kind;
-        QPointer<QWidget> widget;       // the top-level window for forms
-        QPointer<QWidget> content;      // where the element's children go (its painted surface)
-        QPointer<QMdiSubWindow> sub;    // MDI children
-        uint64_t seen = 0;              // the sync that last found it in the tree
-        bool dirty = true;              // values to write again (tables, lists)
-        std::string signature;          // what was last written, where a cheap comparison decides
+        QPointer<QWidget> widget;     // the top-level window for forms
+        QPointer<QWidget> content;    // where the element's children go (its painted surface)
+        QPointer<QMdiSubWindow> sub;  // MDI children
+        uint64_t seen = 0;            // the sync that last found it in the tree
+        bool dirty = true;            // values to write again (tables, lists)
+        std::string signature;        // what was last written, where a cheap comparison decides
         // Input the widget posted that the model has not run yet: its value is not written back meanwhile.
         std::shared_ptr<int> pending = std::make_shared<int>(0);
     };
@@ -108,6 +109,9 @@ private:
     void SyncForm(forms::Form& f);
     void SyncMain(forms::MDIForm& m);
     void SyncActiveChild(forms::MDIForm& m);
+    // The model's window state on a top-level window (the person's change comes back through the event
+    // filter).
+    void SyncWindowState(forms::Form& f, QWidget* w);
     void SyncChildren(forms::Element& container, QWidget* parent);
     void SyncControl(forms::Control& c, QWidget* parent);
     Entry* Ensure(forms::Element& el, Entry::Kind kind, const std::function<QWidget*()>& make);
@@ -120,6 +124,11 @@ private:
     QMenu* MakeMenu(controls::ActiveBar& bar, const std::string& bandName, const std::string& caption,
                     QWidget* parent);
     void SyncStatus(controls::StatusBar& sb);
+    // Menu keys through the model's toolbar control, and its menu state shown by Qt's menus.
+    void InstallMenuKeys();
+    bool OwnMenu(const QMenu* menu) const;
+    void ShowModelMenus();
+    friend class MenuKeys;
 
     std::map<const forms::Element*, Entry> entries_;
     std::map<const QWidget*, forms::Element*> elementOf_;
@@ -132,15 +141,19 @@ private:
     std::weak_ptr<controls::StatusBar> statusBar_;
     std::string barSignature_, statusSignature_;
     int openMenus_ = 0;
+    std::weak_ptr<controls::ActiveBar> bar_;
+    bool modelOpens_ = false;  // the view opens a menu the model's keys opened
+    bool menuKeys_ = false;    // a menu key went to the model since the last sync
     bool clientFeedPending_ = false;
+    bool mainPlaced_ = false;
 
     QTimer syncTimer_;
     QTimer modelTimer_;
     bool syncing_ = false;
     bool ended_ = false;
     std::function<bool()> keepRunning_;
-    int level_ = 0;            // nested loops (modal forms, boxes) inside the main loop
-    int nativeLevel_ = -1;     // the loop level whose DoEvents runs the native pump now, or -1
+    int level_ = 0;         // nested loops (modal forms, boxes) inside the main loop
+    int nativeLevel_ = -1;  // the loop level whose DoEvents runs the native pump now, or -1
     struct Modal {
         forms::Form* form;
         bool gone;

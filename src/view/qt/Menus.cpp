@@ -1,5 +1,7 @@
 // The main window's toolbar and menu control as Qt's menu bar and toolbars, its status bar as Qt's.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -10,6 +12,7 @@
 
 #include "controls/ActiveBar.h"
 #include "controls/StatusBar.h"
+#include "forms/Form.h"
 #include "forms/Runtime.h"
 #include "view/qt/Desktop.h"
 #include "view/qt/Widgets.h"
@@ -59,7 +62,123 @@ void ClearMenu(QWidget* menuOrBar) {
     if (auto* b = qobject_cast<QMenuBar*>(menuOrBar)) b->clear();
 }
 
+// Whether a key goes to the toolbar control's own key handling: F10 and Alt alone activate the menu bar, Alt
+// with a letter or digit opens a menu; while the control has its menus active a letter or digit chooses and
+// Escape leaves. Arrows and Enter stay Qt's, which moves in the open menu.
+bool MenuKey(const QKeyEvent& key, bool menusActive) {
+    const Qt::KeyboardModifiers mods =
+        key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int k = key.key();
+    const bool letter = (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+    if (k == Qt::Key_F10 && mods == Qt::NoModifier) return true;
+    if (k == Qt::Key_Alt && (mods == Qt::AltModifier || mods == Qt::NoModifier)) return true;
+    if (letter && mods == Qt::AltModifier) return true;
+    return menusActive &&
+           ((letter && mods == Qt::NoModifier) || (k == Qt::Key_Escape && mods == Qt::NoModifier));
+}
+
 }  // namespace
+
+// Keys for the menus go to the toolbar control in the model, which decides what they open and run; Qt's menu
+// bar and menus only show the model's menu state. Qt's own mnemonics never see these keys.
+class MenuKeys final : public QObject {
+public:
+    explicit MenuKeys(Desktop& desktop) : QObject(&desktop), desktop_(desktop) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool key =
+            type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease;
+        const bool leave = type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate;
+        if (!key && !leave) return false;
+        auto bar = desktop_.bar_.lock();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!bar || !widget || !desktop_.mainForm_ || QApplication::activeModalWidget()) return false;
+        // Told by the element it shows: the main window may be on its way out (no cast of it then).
+        const bool inMain =
+            desktop_.ElementOf(widget->window()) == static_cast<forms::Element*>(desktop_.mainForm_);
+        if (leave) {
+            // The menu bar that F10 or Alt made active (no menu open) is left when the person clicks
+            // elsewhere or goes to another window, as the keys would otherwise keep going to it.
+            if (bar->MenuActive() && !bar->OpenBand() && inMain && !qobject_cast<QMenuBar*>(widget))
+                desktop_.PostTo(*static_cast<forms::Element*>(bar.get()),
+                                [bar](forms::Element&) { bar->CancelMenu(); });
+            return false;
+        }
+        // Keys of the main window and of the menus it opened; dialogs keep theirs.
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (!(menu ? desktop_.OwnMenu(menu) : inMain)) return false;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyRelease) {
+            // The release of Alt or F10 that the control took does not reach the window either.
+            int code = KeyCodeOf(keyEvent->key()), shift = ShiftOf(keyEvent->modifiers());
+            if (keyEvent->key() == Qt::Key_Alt) shift |= forms::vbAltMask;
+            return code && bar->KeyUp(code, shift);
+        }
+        if (!MenuKey(*keyEvent, bar->MenuActive())) return false;
+        if (type == QEvent::ShortcutOverride) {
+            // Taken as a key press: no shortcut of Qt's (a menu bar mnemonic) runs for it.
+            event->accept();
+            return true;
+        }
+        int shift = ShiftOf(keyEvent->modifiers());
+        if (keyEvent->key() == Qt::Key_Alt) shift |= forms::vbAltMask;
+        const int code = KeyCodeOf(keyEvent->key());
+        // What the control opened or closed shows once the model has run the key (at each sync until the
+        // control leaves its menus).
+        desktop_.menuKeys_ = true;
+        desktop_.PostTo(*static_cast<forms::Element*>(bar.get()), [bar, code, shift](forms::Element&) {
+            int k = code, s = shift;
+            bar->KeyDown(k, s);
+        });
+        return true;
+    }
+
+private:
+    Desktop& desktop_;
+};
+
+void Desktop::InstallMenuKeys() {
+    qApp->installEventFilter(new MenuKeys(*this));
+}
+
+bool Desktop::OwnMenu(const QMenu* menu) const {
+    if (!main_) return false;
+    for (const QWidget* w = menu; w; w = w->parentWidget())
+        if (w == main_->menuBar()) return true;
+    return false;
+}
+
+void Desktop::ShowModelMenus() {
+    auto bar = bar_.lock();
+    if (!bar || !main_) return;
+    std::shared_ptr<controls::Band> open = bar->MenuActive() ? bar->OpenBand() : nullptr;
+    QMenu* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (shown && !OwnMenu(shown)) return;
+    if (!bar->MenuActive()) menuKeys_ = false;
+    if (!open) {
+        // The control left its menus (a command ran, Escape): the open ones close.
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            auto* m = qobject_cast<QMenu*>(popup);
+            if (!m || !OwnMenu(m)) break;
+            m->close();
+        }
+        return;
+    }
+    if (shown && shown->objectName() == QString::fromStdString(open->Name)) return;
+    // The entry that opens the control's band: on the menu bar, or in the menu that shows now.
+    QList<QAction*> entries = shown ? shown->actions() : main_->menuBar()->actions();
+    for (QAction* a : entries) {
+        if (!a->menu() || a->menu()->objectName() != QString::fromStdString(open->Name)) continue;
+        modelOpens_ = true;
+        if (shown)
+            shown->setActiveAction(a);
+        else
+            main_->menuBar()->setActiveAction(a);
+        modelOpens_ = false;
+        return;
+    }
+}
 
 QMenu* Desktop::MakeMenu(controls::ActiveBar& bar, const std::string& bandName, const std::string& caption,
                          QWidget* parent) {
@@ -72,14 +191,16 @@ QMenu* Desktop::MakeMenu(controls::ActiveBar& bar, const std::string& bandName, 
         auto b = weak.lock();
         if (!b) return;
         ++openMenus_;
-        // BandOpen may change the band or put another in its place; only this menu is filled anew.
-        Guard([&] { b->OpenPopup(bandName); });
+        // BandOpen may change the band or put another in its place; only this menu is filled anew. A band
+        // the control opened itself (its keys) is open already.
+        if (!modelOpens_) Guard([&] { b->OpenPopup(bandName); });
         auto band = b->OpenBand() ? b->OpenBand() : b->Bands().Find(bandName);
         if (band) FillMenu(menu, *b, *band);
     });
     connect(menu, &QMenu::aboutToHide, this, [this, weak] {
         if (openMenus_ > 0) --openMenus_;
-        if (auto b = weak.lock()) Guard([&] { b->CancelMenu(); });
+        // The menus the control closed itself (a command chosen with a key) need no cancelling.
+        if (auto b = weak.lock(); b && b->MenuActive()) Guard([&] { b->CancelMenu(); });
         ScheduleSync();
     });
     if (auto band = bar.Bands().Find(bandName)) FillMenu(menu, bar, *band);
@@ -118,6 +239,7 @@ void Desktop::FillMenu(QMenu* menu, controls::ActiveBar& bar, controls::Band& ba
 
 void Desktop::SyncBar(controls::ActiveBar& bar) {
     if (!main_) return;
+    bar_ = std::static_pointer_cast<controls::ActiveBar>(bar.shared_from_this());
     // An open menu is not pulled from under the person; the bar is compared again once it closes.
     if (openMenus_ > 0) return;
     std::string sig = Signature(bar);
@@ -165,7 +287,8 @@ void Desktop::SyncBar(controls::ActiveBar& bar) {
                 a->setCheckable(tool->Checked);
                 a->setChecked(tool->Checked);
                 a->setToolTip(Q(tool->ToolTipText.empty() ? tool->Caption : tool->ToolTipText));
-                if (tool->Style == controls::ToolStyleLeadCaption || tool->Style == controls::ToolStyleTrailCaption)
+                if (tool->Style == controls::ToolStyleLeadCaption ||
+                    tool->Style == controls::ToolStyleTrailCaption)
                     ++captions;
                 std::shared_ptr<controls::Tool> t = tool;
                 connect(a, &QAction::triggered, this, [this, weak, t] {
@@ -218,7 +341,7 @@ void Desktop::SyncStatus(controls::StatusBar& sb) {
                          : p->Alignment() == controls::PanelRight ? Qt::AlignRight
                                                                   : Qt::AlignLeft) |
                         Qt::AlignVCenter);
-        l->setFrameStyle(p->Bevel() == controls::BevelNone    ? QFrame::NoFrame
+        l->setFrameStyle(p->Bevel() == controls::BevelNone     ? QFrame::NoFrame
                          : p->Bevel() == controls::BevelRaised ? (QFrame::Panel | QFrame::Raised)
                                                                : (QFrame::Panel | QFrame::Sunken));
     }

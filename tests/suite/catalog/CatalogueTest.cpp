@@ -90,6 +90,56 @@ TEST_F(CatalogueTest, RefusesWhatAConnectionStringCannotCarry) {
     EXPECT_TRUE(catalogue.List().empty());
 }
 
+TEST_F(CatalogueTest, ASetOnAServerIsStoredAsItsServerAndDatabaseWithoutAPassword) {
+    auto catalogue = Catalogue::Open();
+    NewAccountSet local{"S01", "服务器账套",
+                        "",    "qav_sales",
+                        {},    catalog::ServerLocation{"/run/postgresql", "5433", "qav", ""}};
+    NewAccountSet remote{"S02", "远程账套",
+                         "",    "qav_hq",
+                         {},    catalog::ServerLocation{"db.example.com", "", "", "verify-full"}};
+    catalogue.Register(local);
+    catalogue.Register(remote);
+    catalogue.Register({"F01", "文件账套", "", "FILESET", File("f.db")});
+    const auto sets = catalogue.List();
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_FALSE(sets[0].server);
+    EXPECT_EQ(
+        sets[1].connectionString,
+        "Provider=PostgreSQL;Data Source=/run/postgresql;Port=5433;User ID=qav;Initial Catalog=qav_sales");
+    EXPECT_EQ(sets[1].server, local.server);
+    EXPECT_TRUE(sets[1].databaseFile.empty());
+    EXPECT_EQ(sets[2].connectionString,
+              "Provider=PostgreSQL;Data Source=db.example.com;SSL Mode=verify-full;Initial Catalog=qav_hq");
+
+    // The string a user gives for a server set reads back as the same place.
+    const auto parsed = catalog::ParseServerConnection(sets[1].connectionString);
+    EXPECT_EQ(parsed.server, local.server);
+    EXPECT_EQ(parsed.database, "qav_sales");
+}
+
+TEST_F(CatalogueTest, RefusesAServerTheDataLayerWouldRefuse) {
+    using catalog::ServerLocation;
+    const std::pair<const char*, ServerLocation> cases[] = {
+        {"no host", {"", "", "", ""}},
+        {"another machine without verification", {"db.example.com", "", "", "require"}},
+        {"an address without verification", {"10.1.2.3", "", "", ""}},
+        {"a password smuggled into the host", {"/run/postgresql;Password=x", "", "", ""}},
+        {"a port that is no number", {"/run/postgresql", "54x", "", ""}},
+        {"a user with a brace", {"/run/postgresql", "", "q}v", ""}},
+    };
+    auto catalogue = Catalogue::Open();
+    for (const auto& [what, server] : cases) {
+        NewAccountSet set{"S01", "账套", "", "qav_sales", {}, server};
+        EXPECT_THROW(catalogue.Register(set), std::invalid_argument) << what;
+    }
+    EXPECT_TRUE(catalogue.List().empty());
+    for (const char* cs : {"Provider=PostgreSQL;Data Source=/run/postgresql;Initial Catalog=a;Password=x",
+                           "Provider=SQLOLEDB.1;Data Source=a.db;Initial Catalog=a",
+                           "Provider=PostgreSQL;Data Source=/run/postgresql"})
+        EXPECT_THROW(catalog::ParseServerConnection(cs), std::invalid_argument) << cs;
+}
+
 TEST_F(CatalogueTest, RemoveTakesOutOneEntry) {
     auto catalogue = Catalogue::Open();
     auto a = catalogue.Register({"001", "甲", "", "A", File("a.db")});

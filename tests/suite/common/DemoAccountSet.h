@@ -19,7 +19,15 @@ inline const std::string kDemoUserPassword = "秘密";
 class DemoAccountSet {
 public:
     // Number "001", name "演示账套", database "QAVDEMO001"; the smallest set unless asked for more documents.
-    explicit DemoAccountSet(long documents = demodata::kMinimumDocuments) {
+    explicit DemoAccountSet(long documents = demodata::kMinimumDocuments)
+        : DemoAccountSet(OptionsFor(documents)) {}
+    explicit DemoAccountSet(const demodata::Options& o) {
+        result_ = demodata::Generate(o);
+        set_ = *catalog::Catalogue::Open().Find(result_.accountSetId);
+    }
+
+    // The options of the set above, for the same set elsewhere (on a server).
+    static demodata::Options OptionsFor(long documents) {
         demodata::Options o;
         o.today =
             std::chrono::year_month_day{std::chrono::year(2025), std::chrono::June, std::chrono::day(18)};
@@ -27,8 +35,7 @@ public:
         o.adminPassword = kDemoAdminPassword;
         o.userPassword = kDemoUserPassword;
         o.passwordCost = {1, 64 * 1024};  // the hash's strength is not what these tests are about
-        result_ = demodata::Generate(o);
-        set_ = *catalog::Catalogue::Open().Find(result_.accountSetId);
+        return o;
     }
 
     const catalog::AccountSet& Set() const { return set_; }

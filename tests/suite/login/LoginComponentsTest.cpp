@@ -1,6 +1,7 @@
 // The login components as the console calls them: the dialog, the pass-through login and the silent login.
 #include <cstdlib>
 
+#include "../common/ServerAccountSet.h"
 #include "LoginTestSupport.h"
 #include "com/Registry.h"
 #include "forms/Form.h"
@@ -187,6 +188,41 @@ TEST_F(LoginComponentsTest, SilentLoginMakesTheSameChecksWithoutAWord) {
     EXPECT_EQ(login.get("AcctName"), Variant("演示账套"));
     EXPECT_EQ(common::PropsItem(vb::CStr(login.get("PropsString")), "UserName"), "李秀兰");
     EXPECT_TRUE(Script().Boxes().empty());
+}
+
+TEST_F(LoginComponentsTest, ASetOnAServerIsEnteredAsAFileIsAndItsContextNamesTheServerOnly) {
+    const qavtest::ServerAccountSet server;  // registered beside the demo file set
+    com::Object login = New("QAVMIRDLogin.clsLogin");
+    Script().OnModal("frmLogin", [&](forms::Form& form) {
+        auto& f = static_cast<frmLogin&>(form);
+        ASSERT_EQ(f.cboAcct.ListCount(), 2);
+        for (int i = 0; i < f.cboAcct.ListCount(); ++i)
+            if (f.cboAcct.ItemData(i) == server.Id()) f.cboAcct.SetListIndex(i);
+        EXPECT_EQ(f.cboAcct.Text(), "101 - 服务器账套");
+        Type(f, "李秀兰", qavtest::kDemoUserPassword);
+        f.cmdOK.Click();
+    });
+    Variant cancelled = false;
+    ASSERT_EQ(CallLogin(login, cancelled), Variant(-1));
+    EXPECT_EQ(login.get("AcctID"), Variant(server.Id()));
+    EXPECT_EQ(login.get("AcctName"), Variant("服务器账套"));
+    EXPECT_EQ(login.get("CompanyName"), Variant("服务器公司"));
+    const std::string props = vb::CStr(login.get("PropsString"));
+    EXPECT_EQ(common::PropsItem(props, "ConnectString"), server.Set().connectionString);
+    EXPECT_EQ(common::PropsItem(props, "ConnectString")->rfind("Provider=PostgreSQL;Data Source=/", 0), 0u);
+    for (const char* secret : {"Password", "Pwd", qavtest::kDemoUserPassword.c_str()})
+        EXPECT_EQ(props.find(secret), std::string::npos) << secret;
+    // What every component does with the context: open the account set from it.
+    auto db = common::OpenAccountDatabase(props);
+    EXPECT_EQ(db->Execute("SELECT FName FROM t_User WHERE FUserID = 2")->Fields()[0].Value(),
+              Variant("李秀兰"));
+
+    com::Object silent = New("QAVLogin.NoUILogin");
+    EXPECT_EQ(silent.call("Login", "super", "", server.Id(), "李秀兰", "wrong"), Variant(-3));
+    EXPECT_EQ(silent.call("Login", "super", "", server.Id(), "李秀兰", qavtest::kDemoUserPassword),
+              Variant(1));
+    EXPECT_EQ(common::PropsItem(vb::CStr(silent.get("PropsString")), "ConnectString"),
+              server.Set().connectionString);
 }
 
 TEST_F(LoginComponentsTest, UnderEnglishTheDialogAndEveryRefusalAreTranslatedWhole) {

@@ -1,11 +1,15 @@
-// Task locks: the lock rule between stations, release by the holder, and clearing a user's locks.
+// Task locks: the lock rule between stations, release by the holder, and clearing a user's locks, on a set in
+// a file and on a set on a server.
 #include "suite/netcontrol/Mutex.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../common/DemoAccountSet.h"
+#include "../common/ServerAccountSet.h"
 #include "runtime/Conversion.h"
-#include "suite/catalog/Sqlite.h"
+#include "suite/common/Session.h"
 #include "support/ErrorOf.h"
 #include "win32/System.h"
 
@@ -14,7 +18,9 @@ namespace {
 
 using vb::Variant;
 
-class MutexTest : public ::testing::Test {
+enum class Engine { File, Server };
+
+class MutexTest : public ::testing::TestWithParam<Engine> {
 protected:
     MutexTest() {
         win32::ResetSystemFacts();
@@ -24,14 +30,18 @@ protected:
     ~MutexTest() override { win32::ResetSystemFacts(); }
 
     com::Object New() const { return registry_.Create("QAVNetControl.Mutex"); }
-    void ClearLocks() {
-        catalog::db::Database::Open(demo_.Set().databaseFile, catalog::db::Database::Mode::ReadWrite)
-            .Exec("DELETE FROM t_NetTaskLock");
+    void ClearLocks() { common::OpenAccountDatabase(props_)->Execute("DELETE FROM t_NetTaskLock"); }
+    std::string Props(int userId, const std::string& userName) const {
+        return server_ ? server_->PropsString(userId, userName) : demo_.PropsString(userId, userName);
     }
 
     qavtest::DemoAccountSet demo_;
+    std::unique_ptr<qavtest::ServerAccountSet> server_ =
+        GetParam() == Engine::Server ? std::make_unique<qavtest::ServerAccountSet>() : nullptr;
     com::Registry registry_;
-    const std::string props_ = demo_.PropsString(2, "李秀兰");
+    const std::string props_ = Props(2, "李秀兰");
+    // The console's own account connection, which keeps the session the components' connections share.
+    const ado::ConnectionPtr console_ = common::OpenAccountDatabase(props_);
 };
 
 struct Request {
@@ -42,7 +52,7 @@ struct Request {
     std::optional<std::string> row;
 };
 
-TEST_F(MutexTest, LocksClashOnlyAcrossStationsOnTheSameBooks) {
+TEST_P(MutexTest, LocksClashOnlyAcrossStationsOnTheSameBooks) {
     const Request held{"PC1", 3, "F100", 1, 2025, 6, std::nullopt};
     struct Case {
         const char* what;
@@ -97,7 +107,7 @@ TEST_F(MutexTest, LocksClashOnlyAcrossStationsOnTheSameBooks) {
     }
 }
 
-TEST_F(MutexTest, TheConsolesCallsWithAndWithoutARowId) {
+TEST_P(MutexTest, TheConsolesCallsWithAndWithoutARowId) {
     com::Object mutex = New();
     // Seven arguments: the whole function; eight: one row (any type, kept as text).
     Variant whole =
@@ -123,7 +133,7 @@ TEST_F(MutexTest, TheConsolesCallsWithAndWithoutARowId) {
         0);
 }
 
-TEST_F(MutexTest, OnlyTheHoldingStationCommitsItsTask) {
+TEST_P(MutexTest, OnlyTheHoldingStationCommitsItsTask) {
     Mutex mutex;
     int32_t mine = mutex.TaskExec(props_, 3, "F100", "PC1", 1, 2025, 6);
     int32_t theirs = mutex.TaskExec(props_, 3, "F101", "PC2", 1, 2025, 6);
@@ -134,9 +144,9 @@ TEST_F(MutexTest, OnlyTheHoldingStationCommitsItsTask) {
     EXPECT_EQ(mutex.TaskExec(props_, 3, "F101", "PC1", 1, 2025, 6), 0);
 }
 
-TEST_F(MutexTest, KillingAUsersLocksOnAMachineLeavesEveryoneElses) {
+TEST_P(MutexTest, KillingAUsersLocksOnAMachineLeavesEveryoneElses) {
     Mutex mutex;
-    const std::string other = demo_.PropsString(3, "张伟");
+    const std::string other = Props(3, "张伟");
     mutex.TaskExec(props_, 3, "F100", "PC1", 1, 2025, 6);
     mutex.TaskExec(props_, 3, "F101", "PC1[3]", 1, 2025, 6);  // a remote session of the same machine
     mutex.TaskExec(props_, 3, "F102", "PC2", 1, 2025, 6);
@@ -146,6 +156,9 @@ TEST_F(MutexTest, KillingAUsersLocksOnAMachineLeavesEveryoneElses) {
     for (const auto& lock : Mutex::Locks(props_)) left.push_back(lock.funcId);
     EXPECT_EQ(left, (std::vector<std::string>{"F102", "F103"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MutexTest, ::testing::Values(Engine::File, Engine::Server),
+                         [](const auto& info) { return info.param == Engine::File ? "File" : "Server"; });
 
 }  // namespace
 }  // namespace suite::netcontrol

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Two stations (two homes, two machine names) on one account set on a PostgreSQL server: the set is loaded
+# with qav-demo-data --server, both consoles start on it at the same moment and stand up with their
+# dashboards, and both show the figures a console shows on the same set made as a file.
+# Run beside a private server: qav-test-with-pg two_stations_server.sh BIN DEMO
+set -euo pipefail
+bin="$1"
+demo="$2"
+: "${QAV_TEST_PG_SOCKET:?run under qav-test-with-pg}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# Never the session bus of whoever runs the tests: a bus that is not there.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+server="Provider=PostgreSQL;Data Source=$QAV_TEST_PG_SOCKET;User ID=$QAV_TEST_PG_USER;Initial Catalog=$QAV_TEST_PG_DATABASE"
+mkdir -p "$work/a" "$work/b/data" "$work/file"
+QAV_HOME="$work/a" "$demo" --server "$server" --number 101 --documents 300 --quiet
+QAV_HOME="$work/file" "$demo" --number 101 --documents 300 --quiet
+# The second station lists the same set in its catalogue.
+cp "$work/a/data/AccountSets.db" "$work/b/data/"
+grep -q "Provider=PostgreSQL" "$work/b/data/AccountSets.db"
+
+# Each station under its own machine name where the system lets us give one (a UTS namespace).
+as_station() {
+    local name="$1"
+    shift
+    if unshare --uts true 2>/dev/null; then
+        unshare --uts sh -c 'hostname "$0" && exec "$@"' "$name" "$@"
+    else
+        "$@"
+    fi
+}
+
+QAV_HOME="$work/file" "$bin/qav-console" --headless "$(QAV_HOME="$work/file" "$bin/qav-ulm-params" --number 101)" \
+    >"$work/file.out" 2>"$work/file.err"
+pids=()
+for station in a b; do
+    as_station "STATION-${station^^}" env QAV_HOME="$work/$station" sh -c \
+        '"$0/qav-console" --headless "$("$0/qav-ulm-params" --number 101)"' "$bin" \
+        >"$work/$station.out" 2>"$work/$station.err" &
+    pids+=("$!")
+done
+for i in 0 1; do
+    station=$([ "$i" = 0 ] && echo a || echo b)
+    if ! wait "${pids[$i]}"; then
+        echo "station $station did not start on the server set" >&2
+        cat "$work/$station.err" >&2
+        exit 1
+    fi
+    grep -q '今日交易' "$work/$station.out"
+    if grep -v '是否确认退出' "$work/$station.err" | grep -q .; then
+        echo "station $station showed more than the closing question" >&2
+        cat "$work/$station.err" >&2
+        exit 1
+    fi
+    # The board and the first analysis: everything after the title and the status bar.
+    if ! diff <(tail -n +3 "$work/file.out") <(tail -n +3 "$work/$station.out") >&2; then
+        echo "station $station shows other figures on the server set than on the file" >&2
+        exit 1
+    fi
+done
+echo "two stations on one server set: both started and showed the file's figures"
