@@ -79,7 +79,14 @@ int32_t CellsOf(char32_t c) {
 Surface::Surface(int32_t width, int32_t height, COLORREF fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+      uniform_(true),
+      fill_(fill) {}
+
+bool Surface::operator==(const Surface& other) const {
+    if (width_ != other.width_ || height_ != other.height_) return false;
+    if (uniform_ && other.uniform_) return fill_ == other.fill_ || Empty();
+    return Pixels() == other.Pixels();
+}
 
 COLORREF Surface::GetPixel(int32_t x, int32_t y) const {
     return Contains(x, y) ? At(x, y) : CLR_INVALID;
@@ -92,7 +99,10 @@ bool Surface::SetPixel(int32_t x, int32_t y, COLORREF c) {
 }
 
 void Surface::Fill(COLORREF c) {
-    std::fill(pixels_.begin(), pixels_.end(), c);
+    if (uniform_)
+        fill_ = c;
+    else
+        std::fill(pixels_.begin(), pixels_.end(), c);
 }
 
 RECT Surface::Clip(const RECT& r) const {
@@ -182,6 +192,13 @@ void Surface::Line(POINT from, POINT to, COLORREF c, bool dotted) {
 }
 
 void Surface::Resize(int32_t width, int32_t height, bool keepContent, COLORREF fill) {
+    if (uniform_ && (!keepContent || fill == fill_)) {
+        // Kept or not, all of it is the one colour.
+        width_ = std::max(width, 0);
+        height_ = std::max(height, 0);
+        fill_ = fill;
+        return;
+    }
     Surface next(width, height, fill);
     if (keepContent) next.Blit(*this, 0, 0);
     *this = std::move(next);
@@ -312,8 +329,8 @@ void Surface::WritePng(const std::filesystem::path& file) const {
     image.height = static_cast<png_uint_32>(height_);
     image.format = PNG_FORMAT_RGB;
     std::vector<png_byte> rgb;
-    rgb.reserve(pixels_.size() * 3);
-    for (COLORREF c : pixels_) rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+    rgb.reserve(Pixels().size() * 3);
+    for (COLORREF c : Pixels()) rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
     if (Empty() || !png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr)) {
         const std::string why = Empty() ? "empty image" : image.message;
         png_image_free(&image);
@@ -346,6 +363,7 @@ Surface Surface::ReadPng(const std::filesystem::path& file, COLORREF background)
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) BadPicture(file, image.message);
 
     Surface out(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
+    out.Own();
     for (size_t i = 0; i < out.pixels_.size(); ++i)
         out.pixels_[i] = RGB(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     return out;

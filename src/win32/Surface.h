@@ -86,8 +86,11 @@ public:
     // Width in pixels DrawText would take (one line; line breaks are not interpreted).
     static int32_t TextWidth(std::string_view utf8);
 
-    const std::vector<COLORREF>& Pixels() const { return pixels_; }
-    bool operator==(const Surface&) const = default;
+    const std::vector<COLORREF>& Pixels() const {
+        Own();
+        return pixels_;
+    }
+    bool operator==(const Surface& other) const;
 
     // PNG (8-bit RGB). Failures raise the runtime's errors: 75 when the file cannot be written, 53 when there
     // is no such file, 481 (invalid picture) when it is not a readable PNG or too large to hold.
@@ -96,13 +99,30 @@ public:
     static Surface ReadPng(const std::filesystem::path& file, COLORREF background = RGB(255, 255, 255));
 
 private:
-    COLORREF& At(int32_t x, int32_t y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
-    const COLORREF& At(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    // Windows are made and resized many times while a form is laid out, most before anything is drawn on
+    // them: a surface of one colour holds its pixels only from the first call that reads or draws one.
+    void Own() const {
+        if (uniform_) {
+            pixels_.assign(static_cast<size_t>(width_) * height_, fill_);
+            uniform_ = false;
+        }
+    }
+    COLORREF& At(int32_t x, int32_t y) {
+        Own();
+        return pixels_[static_cast<size_t>(y) * width_ + x];
+    }
+    const COLORREF& At(int32_t x, int32_t y) const {
+        Own();
+        return pixels_[static_cast<size_t>(y) * width_ + x];
+    }
     RECT Clip(const RECT& r) const;
 
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::vector<COLORREF> pixels_;
+    // While uniform_, every pixel is fill_ and pixels_ is not made yet.
+    mutable std::vector<COLORREF> pixels_;
+    mutable bool uniform_ = false;
+    COLORREF fill_ = 0;
 };
 
 }  // namespace win32

@@ -94,6 +94,19 @@ TEST(Surface, ResizeKeepsOrClearsContent) {
     EXPECT_EQ(s.GetPixel(3, 0), kWhite);
     s.Resize(5, 5, false, kBlue);
     EXPECT_EQ(PixelsOf(s, kBlue).size(), 25u);
+
+    // Surfaces nothing was drawn on yet: filled, resized and compared as drawn ones are.
+    Surface blank(2, 2, kRed);
+    blank.Fill(kBlue);
+    blank.Resize(3, 2, true, kBlue);
+    Surface drawn(3, 2, kWhite);
+    drawn.FillRect({0, 0, 3, 2}, kBlue);
+    EXPECT_EQ(blank, drawn);
+    blank.Resize(4, 2, true, kRed);
+    EXPECT_EQ(blank.GetPixel(2, 1), kBlue);
+    EXPECT_EQ(blank.GetPixel(3, 1), kRed);
+    EXPECT_NE(blank, Surface(4, 2, kBlue));
+    EXPECT_EQ(Surface(0, 3, kRed), Surface(0, 3, kBlue));
 }
 
 TEST(Surface, BlitClipsSourcePartAndDestination) {
