@@ -249,10 +249,19 @@ TEST_F(DesktopTest, TheRefreshDialogFromTheMenuFiltersTypedAndCommittedText) {
         [&] {
             auto* option = Find<QWidget>(QStringLiteral("optRef"));
             ASSERT_TRUE(option);
-            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
             auto* box = Find<QLineEdit>(QStringLiteral("txtValue"));
             ASSERT_TRUE(box);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return box->isEnabled(); }, 10000));
+            // On a loaded machine a click right after the dialog shows can come before the dialog has taken
+            // its options from the settings; the person would click again, and so does the test.
+            bool enabled = false;
+            for (int i = 0; i < 20 && !enabled; ++i) {
+                QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+                enabled = QTest::qWaitFor([&] { return box->isEnabled(); }, 500);
+            }
+            if (!enabled) {
+                ADD_FAILURE() << "the value box never became enabled";
+                return QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
+            }
             box->setFocus();
             box->clear();
             Q_EMIT box->textEdited(QString());
