@@ -5,6 +5,7 @@ set -euo pipefail
 bin="$1"
 demo="$2"
 rounds="${3:-3}"
+source "$(dirname "$0")/stations.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Never the session bus of whoever runs the tests: a bus that is not there.
@@ -22,17 +23,7 @@ for round in $(seq "$rounds"); do
     done
     for i in 0 1; do
         station=$([ "$i" = 0 ] && echo a || echo b)
-        if ! wait "${pids[$i]}"; then
-            echo "round $round: station $station did not start" >&2
-            cat "$work/$station.err" >&2
-            exit 1
-        fi
-        grep -q '今日交易' "$work/$station.out"
-        if grep -v '是否确认退出' "$work/$station.err" | grep -q .; then
-            echo "round $round: station $station showed more than the closing question" >&2
-            cat "$work/$station.err" >&2
-            exit 1
-        fi
+        station_stood_up "${pids[$i]}" "$station" "round $round: "
     done
 done
 echo "$rounds rounds of two consoles at once: all started"

@@ -6,6 +6,7 @@
 set -euo pipefail
 bin="$1"
 demo="$2"
+source "$(dirname "$0")/stations.sh"
 : "${QAV_TEST_PG_SOCKET:?run under qav-test-with-pg}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -41,17 +42,7 @@ for station in a b; do
 done
 for i in 0 1; do
     station=$([ "$i" = 0 ] && echo a || echo b)
-    if ! wait "${pids[$i]}"; then
-        echo "station $station did not start on the server set" >&2
-        cat "$work/$station.err" >&2
-        exit 1
-    fi
-    grep -q '今日交易' "$work/$station.out"
-    if grep -v '是否确认退出' "$work/$station.err" | grep -q .; then
-        echo "station $station showed more than the closing question" >&2
-        cat "$work/$station.err" >&2
-        exit 1
-    fi
+    station_stood_up "${pids[$i]}" "$station" "on the server set: "
     # The board and the first analysis: everything after the title and the status bar.
     if ! diff <(tail -n +3 "$work/file.out") <(tail -n +3 "$work/$station.out") >&2; then
         echo "station $station shows other figures on the server set than on the file" >&2

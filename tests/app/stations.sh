@@ -1,0 +1,17 @@
+# Sourced by the station scripts: waits for one station's console and checks that it stood up with its
+# dashboard and showed nothing but the closing question. `work` holds <station>.out and <station>.err.
+#   station_stood_up PID STATION WHAT   (WHAT prefixes the messages, e.g. "round 2:")
+station_stood_up() {
+    local pid="$1" station="$2" what="$3"
+    if ! wait "$pid"; then
+        echo "${what}station $station did not start" >&2
+        cat "$work/$station.err" >&2
+        exit 1
+    fi
+    grep -q '今日交易' "$work/$station.out"
+    if grep -v '是否确认退出' "$work/$station.err" | grep -q .; then
+        echo "${what}station $station showed more than the closing question" >&2
+        cat "$work/$station.err" >&2
+        exit 1
+    fi
+}
