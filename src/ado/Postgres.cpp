@@ -413,7 +413,22 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
 }
 
 void ServerSession::RunNative(std::string_view sql) {
-    Command(std::string(sql));
+    RequireUsable();
+    // The statements of one text are all done or none: outside a transaction the server runs them as one;
+    // inside, a savepoint takes a failure back without spoiling the transaction, as on the file.
+    if (PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
+        Command(std::string(sql));
+        return;
+    }
+    Command("SAVEPOINT ado_native");
+    try {
+        Command(std::string(sql));
+    } catch (...) {
+        if (PQstatus(conn_) == CONNECTION_OK)
+            Result discard(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_native; RELEASE SAVEPOINT ado_native"));
+        throw;
+    }
+    Command("RELEASE SAVEPOINT ado_native");
 }
 
 void ServerSession::Begin(int level) {

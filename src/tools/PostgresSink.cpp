@@ -9,6 +9,7 @@
 #include "ado/ConnectionString.h"
 #include "ado/TSql.h"
 #include "runtime/Error.h"
+#include "suite/rptcore/AccountSummaries.h"
 #include "tools/DemoData.h"
 
 namespace demodata {
@@ -152,7 +153,7 @@ void PostgresSink::Copy(Table table, const RowBatch& batch, const std::vector<st
 void PostgresSink::Finish() {
     for (const std::string& statement : indexes_) Exec(statement);
     // The summaries and their triggers come after the bulk load: filled once, not row by row.
-    Exec(std::string(ServerSummariesSql()));
+    Exec(std::string(suite::rpt::AccountSummariesSql(ado::Dialect::PostgreSQL)));
     Exec("ANALYZE");
     Exec("COMMIT");
 }
