@@ -1,6 +1,7 @@
 // PostgreSQL sessions: connecting with the address's rules, batches with typed results, transactions.
 #include "ado/Postgres.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -357,13 +358,73 @@ void ServerSession::Command(const std::string& sql) {
         RaiseFailure(r.get());
 }
 
+namespace {
+
+// Statements worth keeping prepared: queries and changes of rows, which the reports run again and again.
+bool Preparable(const std::string& sql) {
+    const size_t at = sql.find_first_not_of(" \t\r\n(");
+    if (at == std::string::npos) return false;
+    for (std::string_view word : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"}) {
+        if (sql.size() - at < word.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < word.size() && same; ++i)
+            same = std::toupper(static_cast<unsigned char>(sql[at + i])) == word[i];
+        if (same) return true;
+    }
+    return false;
+}
+
+// A prepared statement whose tables were made again with other columns: it is prepared once more.
+bool ResultTypeChanged(const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string_view(state) == "0A000";
+}
+
+// Enough for every text of the console and the components; a session that runs more starts over.
+constexpr size_t kPreparedLimit = 512;
+
+}  // namespace
+
+ServerSession::Result ServerSession::Execute(const std::string& sql, const std::vector<const char*>& values,
+                                             const std::vector<Oid>& types) {
+    const int n = static_cast<int>(values.size());
+    if (!Preparable(sql))
+        return Result(PQexecParams(conn_, sql.c_str(), n, types.data(), values.data(), nullptr, nullptr, 0));
+    std::string key = sql;
+    for (Oid type : types) key += '\0' + std::to_string(type);
+    auto prepare = [&](const std::string& name) {
+        Result made(PQprepare(conn_, name.c_str(), sql.c_str(), n, types.data()));
+        if (made && PQresultStatus(made.get()) == PGRES_COMMAND_OK) return Result();
+        return made;  // the failure, as the statement's own
+    };
+    auto found = prepared_.find(key);
+    if (found == prepared_.end()) {
+        if (prepared_.size() >= kPreparedLimit) {
+            Result discard(PQexec(conn_, "DEALLOCATE ALL"));
+            prepared_.clear();
+        }
+        const std::string name = "ado_" + std::to_string(++preparedCount_);
+        if (Result failed = prepare(name)) return failed;
+        found = prepared_.emplace(key, name).first;
+    }
+    Result r(PQexecPrepared(conn_, found->second.c_str(), n, values.data(), nullptr, nullptr, 0));
+    if (!ResultTypeChanged(r.get())) return r;
+    // Inside a transaction the failure spoiled it up to the statement's savepoint (Statement set one).
+    if (transactionLevel > 0) Result back(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement"));
+    Result discard(PQexec(conn_, ("DEALLOCATE " + found->second).c_str()));
+    const std::string name = found->second;
+    prepared_.erase(found);
+    if (Result failed = prepare(name)) return failed;
+    prepared_.emplace(std::move(key), name);
+    return Result(PQexecPrepared(conn_, name.c_str(), n, values.data(), nullptr, nullptr, 0));
+}
+
 ServerSession::Result ServerSession::Statement(const std::string& sql, const std::vector<const char*>& values,
                                                const std::vector<Oid>& types) {
     RequireUsable();
     const bool guarded = transactionLevel > 0;
     if (guarded) Command("SAVEPOINT ado_statement");
-    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), types.data(), values.data(),
-                          nullptr, nullptr, 0));
+    Result r = Execute(sql, values, types);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
         if (guarded) Command("RELEASE SAVEPOINT ado_statement");

@@ -73,6 +73,10 @@ private:
     // transaction a failing statement is undone alone, as on the file, instead of spoiling the transaction.
     Result Statement(const std::string& sql, const std::vector<const char*>& values,
                      const std::vector<Oid>& types);
+    // Runs a statement: a query or a change of rows as a prepared statement of this session, prepared on its
+    // first run and reused while its text and parameter types stay the same (the server keeps its parse and
+    // plans); anything else (tables made or dropped, settings) as it comes.
+    Result Execute(const std::string& sql, const std::vector<const char*>& values, const std::vector<Oid>& types);
     // Transaction control and setup: raises on failure.
     void Command(const std::string& sql);
     [[noreturn]] void RaiseFailure(const PGresult* r);
@@ -80,6 +84,9 @@ private:
     PGconn* conn_ = nullptr;
     std::string label_;
     bool lost_ = false;
+    // The session's prepared statements: their server-side names by text and parameter types.
+    std::map<std::string, std::string> prepared_;
+    unsigned long preparedCount_ = 0;
 };
 
 // The sessions in use, by server, database and user. It only observes: each session is owned by its

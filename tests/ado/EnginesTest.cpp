@@ -122,6 +122,28 @@ TEST_P(OnEngines, TransactionsNestBelongToTheirHolderAndSurviveAFailedStatement)
     other->CommitTrans();
 }
 
+// A text run again reads the tables as they are now: a temporary table made again with other columns, inside
+// and outside a transaction, and a statement that failed once runs when its table is there.
+TEST_P(OnEngines, ATextRunAgainSeesItsTablesAsTheyAreNow) {
+    auto cn = Open();
+    const char* read = "SELECT * FROM #Again WHERE FID > ?";
+    EXPECT_NE(ErrorOf([&] { cn->Execute(read, {Variant(0)}); }).Number(), 0);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) cn->BeginTrans();
+        cn->Execute("CREATE TABLE #Again (FID int, FName nvarchar(20))");
+        cn->Execute("INSERT INTO #Again VALUES (1, 'one')");
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(cn->Execute(read, {Variant(0)})->Fields().Count(), 2);
+        cn->Execute("DROP TABLE #Again");
+        cn->Execute("CREATE TABLE #Again (FID int, FQty float, FNote nvarchar(9))");
+        cn->Execute("INSERT INTO #Again VALUES (2, 1.5, 'x')");
+        auto rs = cn->Execute(read, {Variant(0)});
+        ASSERT_EQ(rs->Fields().Count(), 3);
+        EXPECT_EQ(rs->Fields()[1].Value(), Variant(1.5));
+        cn->Execute("DROP TABLE #Again");
+        if (round == 1) cn->CommitTrans();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OnEngines,
                          ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
                          adotest::EngineName);
