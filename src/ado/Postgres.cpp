@@ -1,6 +1,7 @@
 // PostgreSQL sessions: connecting with the address's rules, batches with typed results, transactions.
 #include "ado/Postgres.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -318,13 +319,6 @@ ServerConnection ConnectServer(const ServerAddress& a) {
 ServerSession::ServerSession(const ServerAddress& a) {
     label_ = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
     conn_ = ConnectServer(a).release();
-    try {
-        Command(kPostgresSessionFunctions);
-    } catch (...) {
-        PQfinish(conn_);
-        conn_ = nullptr;
-        throw;
-    }
 }
 
 ServerSession::~ServerSession() {
@@ -438,6 +432,14 @@ ServerSession::Result ServerSession::Statement(const std::string& sql, const std
 RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view source,
                                 const std::vector<vb::Variant>& parameters, int64_t& changed) {
     RequireUsable();
+    // The functions of the translation are made when a text first calls one: most sessions never do, and
+    // making them costs a start-up as much as its queries.
+    if (!functionsMade_ && std::any_of(batch.statements.begin(), batch.statements.end(), [](const std::string& s) {
+            return s.find("tsql_") != std::string::npos;
+        })) {
+        Command(kPostgresSessionFunctions);
+        functionsMade_ = true;
+    }
     RecordsetPtr result;
     size_t next = 0;
     try {
@@ -523,6 +525,7 @@ bool ServerSession::Commit(int level) {
 void ServerSession::Rollback(int level) {
     // A lost connection has nothing to roll back: the server ended the transaction without keeping it.
     if (lost_) return;
+    functionsMade_ = false;  // made inside what is undone, they are gone
     if (level == 1) {
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Command("ROLLBACK");
     } else {
@@ -532,20 +535,53 @@ void ServerSession::Rollback(int level) {
 }
 
 void ServerSession::Abandon() noexcept {
+    functionsMade_ = false;
     if (!lost_ && conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)
         Result discard(PQexec(conn_, "ROLLBACK"));
 }
 
 // --- Shared sessions ---
 
+bool ServerSession::Reset() noexcept {
+    if (lost_ || !conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
+    Result r(PQexec(conn_, "DISCARD TEMP"));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return false;
+    functionsMade_ = false;
+    transactionOwner = nullptr;
+    transactionLevel = 0;
+    return true;
+}
+
+Servers::Servers() : idle_(std::make_shared<Idle>()) {}
+
+Servers::~Servers() = default;
+
 std::shared_ptr<ServerSession> Servers::Open(const ServerAddress& address) {
     std::erase_if(open_, [](const auto& entry) { return entry.second.expired(); });
     const std::string key = address.Key();
     if (auto it = open_.find(key); it != open_.end())
         if (auto shared = it->second.lock(); shared && !shared->Lost()) return shared;
-    auto session = std::make_shared<ServerSession>(address);
-    open_[key] = session;
-    return session;
+    std::unique_ptr<ServerSession> session;
+    if (auto kept = idle_->sessions.find(key); kept != idle_->sessions.end()) {
+        session = std::move(kept->second);
+        idle_->sessions.erase(kept);
+        if (!session->Reset()) session.reset();
+    }
+    if (!session) session = std::make_unique<ServerSession>(address);
+    // The last connection to let it go hands it back, unless it is lost or no one keeps sessions any more.
+    std::weak_ptr<Idle> pool = idle_;
+    std::shared_ptr<ServerSession> shared(session.release(), [pool, key](ServerSession* released) {
+        std::unique_ptr<ServerSession> owned(released);
+        auto idle = pool.lock();
+        if (!idle || owned->Lost()) return;
+        owned->Abandon();
+        try {
+            idle->sessions[key] = std::move(owned);  // a session kept before under this key is closed
+        } catch (...) {
+        }
+    });
+    open_[key] = shared;
+    return shared;
 }
 
 }  // namespace ado::detail

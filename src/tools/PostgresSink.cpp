@@ -57,6 +57,8 @@ PostgresSink::PostgresSink(const catalog::ServerDatabase& target)
     } catch (const vb::Error& e) {
         throw std::runtime_error(e.Description());
     }
+    // Indexes and summaries are built once from all the rows: sorts in memory rather than in files.
+    Exec("SET maintenance_work_mem = '256MB'");
     Exec("BEGIN");
     PgResult tables(PQexec(conn_.get(),
                            "SELECT count(*) FROM pg_tables WHERE schemaname NOT IN ('pg_catalog', "

@@ -52,6 +52,7 @@ std::string Query(const std::filesystem::path& socket, const char* database, con
         PQfinish(conn);
         throw std::runtime_error("cannot reach the test server: " + message);
     }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // "does not exist, skipping" and the like
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);
     std::string value;
