@@ -179,6 +179,36 @@ TEST_F(OnServer, BadAddressesAndLoginsGiveAClearErrorAndOpenNothing) {
     EXPECT_EQ(server.Admin("select count(*) from pg_database where datname = 'qav_nope'"), "0");
 }
 
+// A closed session's server connection is kept for the next open, without what the closed one left behind;
+// one the server dropped meanwhile is replaced.
+TEST_F(OnServer, ASessionOpenedAgainStartsCleanAndADroppedOneIsReplaced) {
+    const std::string db = server.NewDatabase();
+    const std::string cs = server.ConnectionString(db);
+    auto backend = [](Connection& cn) { return cn.Execute("select pg_backend_pid()")->Fields()[0].Value(); };
+    Variant first;
+    {
+        Connection cn;
+        cn.Open(cs);
+        cn.Execute("CREATE TABLE #Left (FID int)");
+        cn.BeginTrans();
+        cn.Execute("CREATE TABLE t_Undone (FID int)");
+        first = backend(cn);
+    }  // closed inside its transaction
+    Connection again;
+    again.Open(cs);
+    EXPECT_EQ(backend(again), first);
+    EXPECT_NE(ErrorOf([&] { again.Execute("SELECT * FROM #Left"); }).Number(), 0);
+    EXPECT_NE(ErrorOf([&] { again.Execute("SELECT * FROM t_Undone"); }).Number(), 0);
+    EXPECT_EQ(again.BeginTrans(), 1);
+    again.CommitTrans();
+    again.Close();
+    server.Admin("select pg_terminate_backend(pid) from pg_stat_activity where datname = '" + db + "'");
+    Connection fresh;
+    fresh.Open(cs);
+    EXPECT_NE(backend(fresh), first);
+    EXPECT_EQ(fresh.Execute("select 1")->Fields()[0].Value(), Variant(1));
+}
+
 TEST_F(OnServer, DroppedConnectionMidTransactionCommitsNothing) {
     const std::string db = server.NewDatabase();
     const std::string cs = server.ConnectionString(db);
