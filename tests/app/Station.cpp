@@ -22,6 +22,8 @@
 //                                         the re-login that follows) or "not-saved LIST"
 //   relogin                               a click on the user-name panel: "list LIST" after the re-login
 //   list                                  "list LIST": the dashboard's report list, captions joined by "|"
+//   drop-others                           a server set: ends every other session on the account database,
+//                                         "dropped N"
 //   quit (or the end of input)            closes the main window as its user would; the process ends
 #include <iostream>
 #include <memory>
@@ -47,6 +49,7 @@
 #include "startup/MdlMain.h"
 #include "startup/ProcessState.h"
 #include "suite/all/RegisterAll.h"
+#include "suite/common/Session.h"
 #include "suite/login/frmLogin.h"
 #include "suite/netcontrol/Mutex.h"
 #include "win32/System.h"
@@ -202,6 +205,15 @@ std::string Answer(StationInteraction& person, const std::string& line) {
         main->sb->ClickPanel(5);
         forms::DoEvents();
         return "list " + ReportList();
+    }
+    if (command == "drop-others") {
+        // Another station's connection to the server dropping under it (a network fault, a server
+        // administrator): every other session on the account database is ended.
+        auto db = common::OpenAccountDatabase(MMTS::GetPropsString());
+        auto rs = db->Execute(
+            "SELECT count(pg_terminate_backend(pid)) AS n FROM pg_stat_activity"
+            " WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        return "dropped " + std::to_string(vb::CLng(rs->Fields()[0].Value()));
     }
     if (command == "list") return "list " + ReportList();
     return "error unknown command: " + line;

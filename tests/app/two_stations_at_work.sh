@@ -120,6 +120,10 @@ stop() {
     close_pipes "$s"
     wait "${pid_of[$s]}" || fail "station $s did not end cleanly"
     unset "pid_of[$s]"
+    # No error reached its person: the only boxes are the saves' and the closing question.
+    if grep '^\[' "$work/$s.err" | grep -v '保存成功!\|是否确认退出' | grep -q .; then
+        fail "station $s showed a box it should not have"
+    fi
 }
 
 # Both stations start on the set at the same moment.
@@ -162,6 +166,24 @@ expect a kill "kill true"
 task_of b "$lock"
 expect b "commit $task" "commit true"
 expect b locks "locks"
+
+# A station whose connection to the server drops keeps its locks (they are the set's data, not its session's)
+# and releases them on a new connection, and the other station gets the task. The dashboard's own
+# connection went with the session: its person logs in again and works on.
+if [ "$kind" = server ]; then
+    ask a list
+    a_list="$answer"
+    lock="lock 3 F05 1 2026 4"
+    task_of a "$lock"
+    held="$task"
+    ask b drop-others
+    [ "$answer" != "dropped 0" ] || fail "station b found no other session to drop"
+    expect b "$lock" "task 0"
+    expect a "commit $held" "commit true"
+    task_of b "$lock"
+    expect b "commit $task" "commit true"
+    expect a relogin "$a_list"
+fi
 
 # ---- report choices (shared through the account set) and function entries (each station's local file)
 ask b list
