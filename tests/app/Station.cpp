@@ -30,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/frmRefresh.h"
@@ -75,9 +76,10 @@ public:
             login->txtPassword.SetText("");
             login->cmdOK.Click();
         } else if (auto* settings = dynamic_cast<frmReportSet*>(&form); settings && reportRows_) {
-            ChooseRows(*settings, *reportRows_);
-            settings->cmdOK.Click();
-            settings->cmdExit.Click();
+            if (ChooseRows(*settings, *reportRows_)) {
+                settings->cmdOK.Click();
+                settings->cmdExit.Click();
+            }
         }
         // Anything still open is closed unanswered, as a person who cancels it.
         if (form.IsLoaded() && form.Visible()) form.Unload();
@@ -86,6 +88,8 @@ public:
     // The rows the next report settings dialog shows on its right, in this order.
     void SetReportRows(std::vector<std::string> rows) { reportRows_ = std::move(rows); }
     void ClearReportRows() { reportRows_.reset(); }
+    // What kept the last report settings from being made as asked; "" when nothing did.
+    std::string TakeProblem() { return std::exchange(problem_, {}); }
     bool SawBox(const std::string& text) const {
         for (const auto& b : boxes_)
             if (b == text) return true;
@@ -95,21 +99,28 @@ public:
     void ForgetBoxes() { boxes_.clear(); }
 
 private:
-    // Everything back to the left, then each row double-clicked over in turn; a name not offered is an error.
-    static void ChooseRows(frmReportSet& dlg, const std::vector<std::string>& rows) {
+    // Everything back to the left, then each row double-clicked over in turn. A name the dialog does not offer
+    // moves nothing and is kept in Problem().
+    bool ChooseRows(frmReportSet& dlg, const std::vector<std::string>& rows) {
+        const auto offered = [](const controls::Spread& grid, const std::string& name) {
+            for (int32_t r = 1; r <= grid.MaxRows(); ++r)
+                if (grid.GetText(1, r) == name) return r;
+            return 0;
+        };
+        for (const auto& name : rows)
+            if (!offered(dlg.fpLeft, name) && !offered(dlg.fpRight, name)) {
+                problem_ = "the report settings offer no row \"" + name + "\"";
+                return false;
+            }
         dlg.cmdDeleteAll.Click();
-        for (const auto& name : rows) {
-            int32_t found = 0;
-            for (int32_t r = 1; r <= dlg.fpLeft.MaxRows() && !found; ++r)
-                if (dlg.fpLeft.GetText(1, r) == name) found = r;
-            if (!found) throw std::runtime_error("the report settings offer no row \"" + name + "\"");
-            dlg.fpLeft.DoubleClickCell(1, found);
-        }
+        for (const auto& name : rows) dlg.fpLeft.DoubleClickCell(1, offered(dlg.fpLeft, name));
+        return true;
     }
 
     app::TerminalInteraction terminal_{std::cerr};
     std::string user_;
     std::optional<std::vector<std::string>> reportRows_;
+    std::string problem_;
     std::vector<std::string> boxes_;
 };
 
@@ -198,6 +209,7 @@ std::string Answer(StationInteraction& person, const std::string& line) {
         main->Bar->ClickTool(tool);
         forms::DoEvents();
         person.ClearReportRows();
+        if (std::string problem = person.TakeProblem(); !problem.empty()) return "error " + problem;
         return std::string(person.SawBox("保存成功!") ? "saved " : "not-saved ") + ReportList();
     }
     if (command == "relogin") {
