@@ -24,6 +24,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A station that is gone makes a write to it fail, not end this script before it cleans up.
+trap '' PIPE
 # Never the session bus of whoever runs the tests: a bus that is not there.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 
@@ -89,7 +91,7 @@ ready() {
 ask() {
     local s="$1"
     shift
-    echo "$*" >&"${in_of[$s]}"
+    echo "$*" >&"${in_of[$s]}" 2>/dev/null || fail "station $s is gone; it was asked: $*"
     answer=""
     read -r -t 300 -u "${out_of[$s]}" answer || fail "station $s gave no answer to: $*"
     case "$answer" in error*) fail "station $s: $* -> $answer" ;; esac
