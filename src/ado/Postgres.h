@@ -64,6 +64,9 @@ public:
     // A kept session taken up again: its temporary tables (and the translation's functions) are dropped, as
     // a new session would not have them. False when the server no longer answers.
     bool Reset() noexcept;
+    // Lost, or ended by the server since the last call (a restart, an administrator): what the server sent
+    // meanwhile is read without waiting, so that a new Open does not share a session that is already gone.
+    bool LostSinceLastCall() noexcept;
 
 private:
     struct ResultDeleter {
