@@ -318,7 +318,31 @@ ServerConnection ConnectServer(const ServerAddress& a) {
     return conn;
 }
 
-ServerSession::ServerSession(const ServerAddress& a) {
+namespace {
+
+// An emptied table keeps the room its rows took until the server compacts it, which it never does by itself
+// for a temporary table: a table emptied of this many rows since is truncated instead, and one that held
+// more than the second count at once is always truncated (deleting many rows costs more than the commit).
+constexpr int64_t kCompactAfterRows = 20000;
+constexpr int64_t kTruncateFromRows = 2000;
+
+}  // namespace
+
+ServerSession::ServerSession(const ServerAddress& a)
+    : kept_(KeptTables::Engine{
+          "pg_temp.",
+          {"pg_catalog", "information_schema", "pg_class", "pg_tables", "pg_attribute", "pg_namespace",
+           "regclass"},
+          [this](const std::string& sql) { return Changing(sql); },
+          [this](const std::string& table, int64_t& since) {
+              if (since < 0 || since >= kCompactAfterRows) {
+                  Changing("TRUNCATE " + table);
+                  if (since > 0) since = 0;
+                  return;
+              }
+              const int64_t rows = Changing("DELETE FROM " + table);
+              since = rows >= kTruncateFromRows ? -1 : since + rows;
+          }}) {
     label_ = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
     conn_ = ConnectServer(a).release();
 }
@@ -347,11 +371,16 @@ void ServerSession::RaiseFailure(const PGresult* r) {
 }
 
 void ServerSession::Command(const std::string& sql) {
+    Changing(sql);
+}
+
+int64_t ServerSession::Changing(const std::string& sql) {
     RequireUsable();
     Result r(PQexec(conn_, sql.c_str()));
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
         RaiseFailure(r.get());
+    return std::atoll(PQcmdTuples(r.get()));
 }
 
 namespace {
@@ -444,6 +473,9 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
     }
     RecordsetPtr result;
     size_t next = 0;
+    // Kept tables only outside transactions, where the engine's own rules for what a rollback undoes hold.
+    const bool keep = transactionLevel == 0 && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    std::string rewritten;
     try {
         for (size_t s = 0; s < batch.statements.size(); ++s) {
             const int count = s < batch.parameterCounts.size() ? batch.parameterCounts[s] : 0;
@@ -458,7 +490,11 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
             }
             std::vector<const char*> values;
             for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
-            Result r = Statement(batch.statements[s], values, types);
+            const std::string& sql = batch.statements[s];
+            const KeptTables::Kept kept = keep ? kept_.Statement(sql, rewritten) : KeptTables::Kept::Run;
+            if (kept == KeptTables::Kept::Done) continue;
+            Result r = Statement(kept == KeptTables::Kept::Rewritten ? rewritten : sql, values, types);
+            if (keep) kept_.Ran(sql);
             if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
                 if (!result) result = ReadAll(r.get(), source);
             } else if (IsCommandWithRows(r.get())) {
@@ -468,10 +504,12 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
     } catch (...) {
         // After a batch failed part-way, the temporary tables it made would stop its next run.
         if (!lost_)
-            for (const std::string& name : batch.temporaryTables)
+            for (const std::string& name : batch.temporaryTables) {
+                kept_.Forget(name);
                 Result discard(PQexec(
                     conn_,
                     ("DROP TABLE IF EXISTS " + TemporaryTableName(name, Dialect::PostgreSQL)).c_str()));
+            }
         throw;
     }
     return result;
@@ -479,6 +517,7 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
 
 void ServerSession::RunNative(std::string_view sql) {
     RequireUsable();
+    kept_.Settle();
     // The statements of one text are all done or none: outside a transaction the server runs them as one;
     // inside, a savepoint takes a failure back without spoiling the transaction, as on the file.
     if (PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
@@ -497,6 +536,7 @@ void ServerSession::RunNative(std::string_view sql) {
 }
 
 void ServerSession::Begin(int level) {
+    kept_.Settle();
     Command(level > 1 ? "SAVEPOINT " + SavepointName(level) : std::string("BEGIN"));
 }
 
@@ -558,6 +598,7 @@ bool ServerSession::LostSinceLastCall() noexcept {
 
 bool ServerSession::Reset() noexcept {
     if (lost_ || !conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
+    kept_.Clear();
     Result r(PQexec(conn_, "DISCARD TEMP"));
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return false;
     functionsMade_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ado/ConnectionString.h"
+#include "ado/KeptTables.h"
 #include "ado/Session.h"
 
 namespace ado::detail {
@@ -85,6 +86,8 @@ private:
     Result Execute(const std::string& sql, const std::vector<const char*>& values, const std::vector<Oid>& types);
     // Transaction control and setup: raises on failure.
     void Command(const std::string& sql);
+    // A statement of the session's own without parameters: the rows it changed; raises on failure.
+    int64_t Changing(const std::string& sql);
     [[noreturn]] void RaiseFailure(const PGresult* r);
 
     PGconn* conn_ = nullptr;
@@ -94,6 +97,10 @@ private:
     std::map<std::string, std::string> prepared_;
     unsigned long preparedCount_ = 0;
     bool functionsMade_ = false;  // the translation's functions (kPostgresSessionFunctions) are in place
+    // "#name" tables dropped and made again outside transactions: each drop and create would write the
+    // system catalogues and wait for the commit to reach the disk; emptying a kept table writes nothing
+    // the server must make durable.
+    KeptTables kept_;
 };
 
 // The sessions in use, by server, database and user: each session is owned by its connections. When the last

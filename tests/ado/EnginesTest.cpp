@@ -144,6 +144,58 @@ TEST_P(OnEngines, ATextRunAgainSeesItsTablesAsTheyAreNow) {
     }
 }
 
+// Report batches drop and make the same temporary tables again and again; whatever the engine keeps between
+// them, each made table starts empty, has the columns of the text that made it, and a dropped one is gone:
+// for statements, for a failed batch that made it, and for a transaction (whose rollback takes it away).
+TEST_P(OnEngines, TemporaryTablesMadeAgainStartEmptyAndDroppedOnesAreGone) {
+    auto cn = Open();
+    const char* customers = "CREATE TABLE #Kept (FSort int, FCust nvarchar(20), FAmount decimal(28,10))";
+    const char* suppliers = "CREATE TABLE #Kept (FSort int, FSupp nvarchar(20))";
+    auto count = [&] { return cn->Execute("SELECT COUNT(*) FROM #Kept")->Fields()[0].Value(); };
+    for (int round = 0; round < 3; ++round) {
+        cn->Execute("IF OBJECT_ID('tempdb..#Kept') IS NOT NULL DROP TABLE #Kept");
+        cn->Execute(customers);
+        EXPECT_EQ(count(), Variant(0)) << round;
+        cn->Execute("INSERT INTO #Kept VALUES (0, 'c', 1.5), (1, 'd', 2)");
+        auto rs = cn->Execute("SELECT * FROM #Kept ORDER BY FSort");
+        ASSERT_EQ(rs->Fields().Count(), 3);
+        EXPECT_EQ(rs->Fields()[2].Value(), Variant(1.5));
+        cn->Execute("DROP TABLE #Kept");
+        cn->Execute(suppliers);
+        EXPECT_EQ(count(), Variant(0)) << round;
+        cn->Execute("INSERT INTO #Kept (FSort, FSupp) SELECT FItemID, FName FROM t_Item");
+        rs = cn->Execute("SELECT * FROM #Kept WHERE FSort = ?", {Variant(2)});
+        ASSERT_EQ(rs->Fields().Count(), 2);
+        EXPECT_EQ(rs->Fields()[1].Value(), Variant("Nut"));
+        cn->Execute("DROP TABLE #Kept");
+        EXPECT_NE(ErrorOf([&] { count(); }).Number(), 0);
+        EXPECT_NE(ErrorOf([&] { cn->Execute("DROP TABLE #Kept"); }).Number(), 0);
+    }
+    // A batch that fails after making the table leaves none behind.
+    cn->Execute(customers);
+    cn->Execute("DROP TABLE #Kept");
+    EXPECT_NE(ErrorOf([&] { cn->Execute(std::string(customers) + "; INSERT INTO #Nowhere VALUES (1)"); }).Number(),
+              0);
+    EXPECT_NE(ErrorOf([&] { count(); }).Number(), 0);
+    cn->Execute(suppliers);
+    cn->Execute("DROP TABLE #Kept");
+    // Inside a transaction: made after a kept drop, and gone again with the rollback.
+    cn->BeginTrans();
+    cn->Execute(suppliers);
+    cn->Execute("INSERT INTO #Kept VALUES (7, 'x')");
+    EXPECT_EQ(count(), Variant(1));
+    cn->RollbackTrans();
+    EXPECT_NE(ErrorOf([&] { count(); }).Number(), 0);
+    // A table standing across a transaction keeps its rows and takes its drop back with the rollback.
+    cn->Execute(suppliers);
+    cn->Execute("INSERT INTO #Kept VALUES (8, 'y')");
+    cn->BeginTrans();
+    cn->Execute("DROP TABLE #Kept");
+    cn->RollbackTrans();
+    EXPECT_EQ(count(), Variant(1));
+    cn->Execute("DROP TABLE #Kept");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OnEngines,
                          ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
                          adotest::EngineName);
@@ -207,6 +259,28 @@ TEST_F(OnServer, ASessionOpenedAgainStartsCleanAndADroppedOneIsReplaced) {
     fresh.Open(cs);
     EXPECT_NE(backend(fresh), first);
     EXPECT_EQ(fresh.Execute("select 1")->Fields()[0].Value(), Variant(1));
+}
+
+// A temporary table emptied and filled again, many rows at a time, does not grow without bound on the server.
+TEST_F(OnServer, AKeptTemporaryTableOfManyRowsStaysItsSize) {
+    Connection cn;
+    cn.Open(server.ConnectionString(server.NewDatabase()));
+    auto size = [&] {
+        return cn.Execute("select pg_relation_size('pg_temp.\"#big\"')")->Fields()[0].Value();
+    };
+    Variant first;
+    for (int round = 0; round < 6; ++round) {
+        cn.Execute("IF OBJECT_ID('tempdb..#Big') IS NOT NULL DROP TABLE #Big");
+        cn.Execute("CREATE TABLE #Big (FID int, FNote nvarchar(40))");
+        EXPECT_EQ(cn.Execute("select count(*) from #Big")->Fields()[0].Value(), Variant(0));
+        cn.Execute("INSERT INTO #Big SELECT g, 'row ' || g FROM generate_series(1, ?) g",
+                   {Variant(round % 2 ? 30000 : 3000)});
+        EXPECT_EQ(cn.Execute("select count(*) from #Big")->Fields()[0].Value(), Variant(round % 2 ? 30000 : 3000));
+        if (round == 1) first = size();
+        if (round % 2) {
+            EXPECT_LE(size().asLong(), first.asLong()) << round;
+        }
+    }
 }
 
 TEST_F(OnServer, DroppedConnectionMidTransactionCommitsNothing) {

@@ -1,0 +1,164 @@
+// Temporary tables kept across a drop and a create of the same definition.
+#include "ado/KeptTables.h"
+
+#include <algorithm>
+
+namespace ado::detail {
+namespace {
+
+// Names compare as the engines compare them; folding ASCII letters keeps every character where it was, so a
+// place found in the folded text is the same place in the text.
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Skips blanks, then takes `word` (lower case) if the folded text has it there.
+bool Take(const std::string& folded, size_t& at, std::string_view word) {
+    while (at < folded.size() && IsBlank(folded[at])) ++at;
+    if (folded.compare(at, word.size(), word) != 0) return false;
+    at += word.size();
+    return true;
+}
+
+}  // namespace
+
+KeptTables::Parsed KeptTables::Parse(const std::string& sql) const {
+    Parsed out;
+    const std::string folded = Folded(sql);
+    size_t at = 0;
+    bool create = false;
+    if (Take(folded, at, "create"))
+        create = true;
+    else if (!Take(folded, at, "drop"))
+        return out;
+    if (!Take(folded, at, "table")) return out;
+    if (size_t probe = at; !create && Take(folded, probe, "if")) {
+        if (!Take(folded, probe, "exists")) return out;
+        at = probe;
+    }
+    if (!Take(folded, at, Folded(engine_.schema) + "\"")) return out;
+    const size_t close = folded.find('"', at);
+    if (close == std::string::npos || close == at || folded[at] != '#') return out;
+    // A quote doubled inside the name: not worth reading.
+    if (close + 1 < folded.size() && folded[close + 1] == '"') return out;
+    std::string name = folded.substr(at, close - at);
+    at = close + 1;
+    if (create) {
+        if (!Take(folded, at, "(")) return out;
+    } else {
+        while (at < folded.size() && (IsBlank(folded[at]) || folded[at] == ';')) ++at;
+        if (at != folded.size()) return out;
+    }
+    out.kind = create ? Parsed::Kind::Create : Parsed::Kind::Drop;
+    out.name = std::move(name);
+    return out;
+}
+
+std::string KeptTables::Quoted(const std::string& name, int variant) const {
+    return engine_.schema + "\"" + (variant == 0 ? name : name + "~" + std::to_string(variant)) + "\"";
+}
+
+std::string KeptTables::Naming(const std::string& sql, const std::string& name, int variant) const {
+    const std::string folded = Folded(sql), from = Folded(Quoted(name, 0)), to = Quoted(name, variant);
+    std::string out;
+    size_t last = 0;
+    for (size_t at = folded.find(from); at != std::string::npos; at = folded.find(from, last)) {
+        out.append(sql, last, at - last).append(to);
+        last = at + from.size();
+    }
+    return out.append(sql, last, std::string::npos);
+}
+
+void KeptTables::Drop(const std::string& name) {
+    auto it = kept_.find(name);
+    if (it == kept_.end()) return;
+    const size_t variants = it->second.creates.size();
+    kept_.erase(it);
+    for (size_t k = 0; k < variants; ++k)
+        engine_.exec("DROP TABLE IF EXISTS " + Quoted(name, static_cast<int>(k)));
+}
+
+void KeptTables::Forget(const std::string& name) noexcept {
+    try {
+        Drop(Folded(name));
+    } catch (...) {  // the caller raises the engine's own message
+    }
+}
+
+void KeptTables::Settle() {
+    while (!kept_.empty()) {
+        const std::string name = kept_.begin()->first;
+        const Table table = std::move(kept_.begin()->second);
+        kept_.erase(kept_.begin());
+        for (size_t k = 0; k < table.creates.size(); ++k)
+            if (static_cast<int>(k) != table.current)
+                engine_.exec("DROP TABLE IF EXISTS " + Quoted(name, static_cast<int>(k)));
+        if (table.current > 0)
+            engine_.exec("ALTER TABLE " + Quoted(name, table.current) + " RENAME TO \"" + name + "\"");
+    }
+}
+
+KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewritten) {
+    if (kept_.empty()) return Kept::Run;
+    const Parsed t = Parse(sql);
+    if (auto it = t.kind == Parsed::Kind::Other ? kept_.end() : kept_.find(t.name); it != kept_.end()) {
+        Table& table = it->second;
+        if (t.kind == Parsed::Kind::Drop && table.current >= 0) {
+            engine_.empty(Quoted(t.name, table.current), table.emptied[static_cast<size_t>(table.current)]);
+            table.current = -1;
+            return Kept::Done;
+        }
+        if (t.kind == Parsed::Kind::Create && table.current < 0) {
+            const auto same = std::find(table.creates.begin(), table.creates.end(), sql);
+            if (same != table.creates.end()) {
+                table.current = static_cast<int>(same - table.creates.begin());
+                return Kept::Done;
+            }
+            if (table.creates.size() < kVariants) {
+                const int variant = static_cast<int>(table.creates.size());
+                engine_.exec(Naming(sql, t.name, variant));
+                table.creates.push_back(sql);
+                table.emptied.push_back(0);
+                table.current = variant;
+                return Kept::Done;
+            }
+        }
+        // Dropped and made once more than the variants kept, or made while it stands: the engine answers.
+        if (table.current < 0) Drop(t.name);
+        return Kept::Run;
+    }
+    const std::string folded = Folded(sql);
+    if (std::any_of(engine_.schemaLooks.begin(), engine_.schemaLooks.end(),
+                    [&](const std::string& word) { return folded.find(word) != std::string::npos; })) {
+        Settle();
+        return Kept::Run;
+    }
+    bool renamed = false;
+    for (auto entry = kept_.begin(); entry != kept_.end();) {
+        const std::string name = entry->first;
+        const int current = entry->second.current;
+        ++entry;
+        if (current == 0 || folded.find(Folded(Quoted(name, 0))) == std::string::npos) continue;
+        if (current < 0) {
+            Drop(name);
+            continue;
+        }
+        rewritten = Naming(renamed ? rewritten : sql, name, current);
+        renamed = true;
+    }
+    return renamed ? Kept::Rewritten : Kept::Run;
+}
+
+void KeptTables::Ran(const std::string& sql) {
+    Parsed t = Parse(sql);
+    if (t.kind == Parsed::Kind::Create) kept_[std::move(t.name)] = Table{{sql}, 0, {0}};
+}
+
+}  // namespace ado::detail
