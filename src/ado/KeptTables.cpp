@@ -135,8 +135,10 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
         return Kept::Run;
     }
     const std::string folded = Folded(sql);
+    // A look at the schema that may see temporary tables (one that names one, or the temporary ones).
     if (std::any_of(engine_.schemaLooks.begin(), engine_.schemaLooks.end(),
-                    [&](const std::string& word) { return folded.find(word) != std::string::npos; })) {
+                    [&](const std::string& word) { return folded.find(word) != std::string::npos; }) &&
+        (folded.find('#') != std::string::npos || folded.find("temp") != std::string::npos)) {
         Settle();
         return Kept::Run;
     }

@@ -27,7 +27,8 @@ public:
     struct Engine {
         // How the translation writes a temporary table's schema before its quoted name: `pg_temp.`, `tempdb.`.
         std::string schema;
-        // Words (lower case) of a statement that looks at the schema: the tables must stand under their names.
+        // Words (lower case) of a statement that looks at the schema: when it also names a "#name" or the
+        // temporary tables, the tables must stand under their own names.
         std::vector<std::string> schemaLooks;
         // Runs one statement of the engine's own; raises the engine's error. Returns the rows it changed.
         std::function<int64_t(const std::string& sql)> exec;

@@ -333,10 +333,10 @@ ServerSession::ServerSession(const ServerAddress& a)
           "pg_temp.",
           {"pg_catalog", "information_schema", "pg_class", "pg_tables", "pg_attribute", "pg_namespace",
            "regclass"},
-          [this](const std::string& sql) { return Changing(sql); },
+          [this](const std::string& sql) { return Changing(TemporaryOnly(sql)); },
           [this](const std::string& table, int64_t& since) {
               if (since < 0 || since >= kCompactAfterRows) {
-                  Changing("TRUNCATE " + table);
+                  Changing(TemporaryOnly("TRUNCATE " + table));
                   if (since > 0) since = 0;
                   return;
               }
@@ -372,6 +372,11 @@ void ServerSession::RaiseFailure(const PGresult* r) {
 
 void ServerSession::Command(const std::string& sql) {
     Changing(sql);
+}
+
+std::string ServerSession::TemporaryOnly(const std::string& sql) const {
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) return sql;
+    return "SET LOCAL synchronous_commit = off; " + sql;
 }
 
 int64_t ServerSession::Changing(const std::string& sql) {
@@ -493,7 +498,13 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
             const std::string& sql = batch.statements[s];
             const KeptTables::Kept kept = keep ? kept_.Statement(sql, rewritten) : KeptTables::Kept::Run;
             if (kept == KeptTables::Kept::Done) continue;
-            Result r = Statement(kept == KeptTables::Kept::Rewritten ? rewritten : sql, values, types);
+            const std::string& text = kept == KeptTables::Kept::Rewritten ? rewritten : sql;
+            if (keep && count == 0 && kept_.Parse(sql).kind != KeptTables::Parsed::Kind::Other) {
+                Changing(TemporaryOnly(text));  // a temporary table made or dropped
+                kept_.Ran(sql);
+                continue;
+            }
+            Result r = Statement(text, values, types);
             if (keep) kept_.Ran(sql);
             if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
                 if (!result) result = ReadAll(r.get(), source);

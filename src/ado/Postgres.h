@@ -88,6 +88,9 @@ private:
     void Command(const std::string& sql);
     // A statement of the session's own without parameters: the rows it changed; raises on failure.
     int64_t Changing(const std::string& sql);
+    // `sql`, which writes only temporary tables (and the catalogue rows that describe them), so that outside
+    // a transaction its commit does not wait for the disk: a crash loses temporary tables anyway.
+    std::string TemporaryOnly(const std::string& sql) const;
     [[noreturn]] void RaiseFailure(const PGresult* r);
 
     PGconn* conn_ = nullptr;

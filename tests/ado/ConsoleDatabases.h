@@ -77,7 +77,7 @@ protected:
         return Scalar(*main,
                       engine() == Engine::File
                           ? "select count(*) from temp.sqlite_master"
-                          : "select count(*) from pg_class where relpersistence = 't' and relkind = 'r'");
+                          : "select count(*) from pg_class where relnamespace = pg_my_temp_schema() and relkind = 'r'");
     }
 
     qavtest::TempHome home;
