@@ -194,6 +194,20 @@ TEST_P(OnEngines, TemporaryTablesMadeAgainStartEmptyAndDroppedOnesAreGone) {
     cn->RollbackTrans();
     EXPECT_EQ(count(), Variant(1));
     cn->Execute("DROP TABLE #Kept");
+    // The second definition standing when a transaction begins: it is the table "#Kept" inside.
+    cn->Execute(customers);
+    cn->Execute("DROP TABLE #Kept");
+    cn->Execute(suppliers);
+    cn->Execute("INSERT INTO #Kept VALUES (9, 'z')");
+    cn->BeginTrans();
+    EXPECT_EQ(cn->Execute("SELECT * FROM #Kept")->Fields().Count(), 2);
+    EXPECT_EQ(count(), Variant(1));
+    cn->Execute("DROP TABLE #Kept");
+    cn->CommitTrans();
+    EXPECT_NE(ErrorOf([&] { count(); }).Number(), 0);
+    cn->Execute(customers);
+    EXPECT_EQ(count(), Variant(0));
+    cn->Execute("DROP TABLE #Kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OnEngines,
