@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "runtime/Error.h"
@@ -148,7 +149,111 @@ std::string SavepointName(int level) {
     return "ado_level_" + std::to_string(level);
 }
 
+// Outside a transaction the temporary tables keep no rollback journal: a report batch fills and empties them
+// on every run, and journaling the pages freed by the last run doubled the cost of the fill. What a failing
+// statement wrote there stays (a batch that fails drops the tables it made). Inside a transaction they are
+// journaled again, so that a rollback takes their changes back with the rest.
+int JournalTemporaryTables(sqlite3* db, bool journal) noexcept {
+    char sql[64];
+    std::snprintf(sql, sizeof sql, "PRAGMA %s.journal_mode = %s", kSqliteTemporarySchema,
+                  journal ? "MEMORY" : "OFF");
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The table names of a temporary-table statement, folded to compare as the engine does.
+std::string Folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool StartsWithWord(std::string_view text, size_t& at, std::string_view word) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+        ++at;
+    if (text.size() - at < word.size() || Folded(text.substr(at, word.size())) != word) return false;
+    at += word.size();
+    return true;
+}
+
+// `DROP TABLE [IF EXISTS] tempdb."#x"` and `CREATE TABLE tempdb."#x" (...)` as the translation writes them:
+// the statement's kind and the table's name (folded); anything else is Other.
+struct TemporaryTableStatement {
+    enum class Kind { Other, Create, Drop } kind = Kind::Other;
+    std::string name;
+};
+
+TemporaryTableStatement ReadTemporaryTableStatement(std::string_view sql) {
+    TemporaryTableStatement out;
+    size_t at = 0;
+    bool create = false;
+    if (StartsWithWord(sql, at, "create"))
+        create = true;
+    else if (!StartsWithWord(sql, at, "drop"))
+        return out;
+    if (!StartsWithWord(sql, at, "table")) return out;
+    const size_t beforeIf = at;
+    if (!create && !StartsWithWord(sql, at, "if")) at = beforeIf;
+    if (at != beforeIf && !StartsWithWord(sql, at, "exists")) return out;
+    const std::string prefix = std::string(kSqliteTemporarySchema) + ".\"";
+    if (!StartsWithWord(sql, at, prefix)) return out;
+    const size_t close = sql.find('"', at);
+    if (close == std::string_view::npos || close == at || sql[at] != '#') return out;
+    // A quote doubled inside the name: not worth reading.
+    if (close + 1 < sql.size() && sql[close + 1] == '"') return out;
+    std::string name = Folded(sql.substr(at, close - at));
+    at = close + 1;
+    if (create) {
+        if (!StartsWithWord(sql, at, "(")) return out;
+    } else {
+        while (at < sql.size() && (sql[at] == ' ' || sql[at] == ';' || sql[at] == '\r' || sql[at] == '\n')) ++at;
+        if (at != sql.size()) return out;
+    }
+    out.kind = create ? TemporaryTableStatement::Kind::Create : TemporaryTableStatement::Kind::Drop;
+    out.name = std::move(name);
+    return out;
+}
+
+std::string QuotedTemporaryTable(const std::string& foldedName) {
+    return std::string(kSqliteTemporarySchema) + ".\"" + foldedName + "\"";
+}
+
 }  // namespace
+
+void Database::DropKeptTables(const std::string* mentionedIn) {
+    if (std::none_of(kept_.begin(), kept_.end(), [](const auto& entry) { return entry.second.dropped; }))
+        return;
+    const std::string folded = mentionedIn ? Folded(*mentionedIn) : std::string();
+    // A look at the schema sees the tables as they stand for the caller.
+    const bool all = !mentionedIn || folded.find("sqlite_") != std::string::npos ||
+                     folded.find("pragma") != std::string::npos;
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (!it->second.dropped || (!all && folded.find("\"" + it->first + "\"") == std::string::npos)) {
+            ++it;
+            continue;
+        }
+        const std::string sql = "DROP TABLE IF EXISTS " + QuotedTemporaryTable(it->first);
+        it = kept_.erase(it);
+        Exec(db_, sql.c_str());
+    }
+}
+
+bool Database::KeepTemporaryTable(const std::string& sql) {
+    const TemporaryTableStatement t = ReadTemporaryTableStatement(sql);
+    auto it = t.kind == TemporaryTableStatement::Kind::Other ? kept_.end() : kept_.find(t.name);
+    if (t.kind == TemporaryTableStatement::Kind::Drop && it != kept_.end() && !it->second.dropped) {
+        Exec(db_, ("DELETE FROM " + QuotedTemporaryTable(t.name)).c_str());
+        it->second.dropped = true;
+        return true;
+    }
+    if (t.kind == TemporaryTableStatement::Kind::Create && it != kept_.end() && it->second.dropped &&
+        it->second.create == sql) {
+        it->second.dropped = false;
+        return true;
+    }
+    DropKeptTables(&sql);
+    return false;
+}
 
 RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
                            const std::vector<vb::Variant>& parameters, int64_t& changed) {
@@ -156,6 +261,8 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
     size_t nextParameter = 0;
     try {
         for (const std::string& sql : batch.statements) {
+            if (KeepTemporaryTable(sql)) continue;
+            const TemporaryTableStatement made = ReadTemporaryTableStatement(sql);
             std::string_view rest = sql;
             while (!rest.empty()) {
                 const size_t left = rest.size();
@@ -182,15 +289,19 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
                 }
                 changed += sqlite3_total_changes(db_) - before;
             }
+            if (made.kind == TemporaryTableStatement::Kind::Create) kept_[made.name] = KeptTable{sql, false};
+            else if (made.kind == TemporaryTableStatement::Kind::Drop) kept_.erase(made.name);
         }
     } catch (...) {
         DropTemporaryTables(db_, batch.temporaryTables);
+        for (const std::string& name : batch.temporaryTables) kept_.erase(Folded(name));
         throw;
     }
     return result;
 }
 
 void Database::RunNative(std::string_view sql) {
+    DropKeptTables();
     Exec(db_, std::string(sql).c_str());
 }
 
@@ -198,12 +309,25 @@ void Database::Begin(int level) {
     // The write lock is taken at the start, waiting for other writers: a transaction that read first and
     // wrote later could only fail at once when another station writes at the same time.
     // A file that may only be read takes a plain read transaction.
-    if (level > 1)
+    DropKeptTables();
+    if (level > 1) {
         Exec(db_, ("SAVEPOINT " + SavepointName(level)).c_str());
-    else if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if (sqlite3_db_readonly(db_, "main") != 1) RaiseSqlite(db_);
-        Exec(db_, "BEGIN");
+        return;
     }
+    if (JournalTemporaryTables(db_, true) != SQLITE_OK) RaiseSqlite(db_);
+    try {
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (sqlite3_db_readonly(db_, "main") != 1) RaiseSqlite(db_);
+            Exec(db_, "BEGIN");
+        }
+    } catch (...) {
+        Ended();
+        throw;
+    }
+}
+
+void Database::Ended() noexcept {
+    if (sqlite3_get_autocommit(db_)) JournalTemporaryTables(db_, false);
 }
 
 bool Database::Commit(int level) {
@@ -212,14 +336,21 @@ bool Database::Commit(int level) {
         return true;
     }
     // The database may already have ended it (a failure it cannot continue from): nothing was kept.
-    if (sqlite3_get_autocommit(db_)) return false;
+    if (sqlite3_get_autocommit(db_)) {
+        Ended();
+        return false;
+    }
     Exec(db_, "COMMIT");
+    Ended();
     return true;
 }
 
 void Database::Rollback(int level) {
+    // The engine brings back what the transaction dropped and forgets what it made.
+    kept_.clear();
     if (level == 1) {
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+        Ended();
     } else {
         const std::string name = SavepointName(level);
         Exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
@@ -227,7 +358,9 @@ void Database::Rollback(int level) {
 }
 
 void Database::Abandon() noexcept {
+    kept_.clear();
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    Ended();
 }
 
 std::string Handles::CanonicalOf(const std::filesystem::path& file) {
@@ -288,6 +421,7 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     if (sqlite3_exec(guard.db, (std::string("ATTACH DATABASE ':memory:' AS ") + kSqliteTemporarySchema).c_str(),
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") + sqlite3_errmsg(guard.db) + ")", file);
+    JournalTemporaryTables(guard.db, false);
 
     std::shared_ptr<Database> db(new Database(guard.db, key));
     guard.db = nullptr;

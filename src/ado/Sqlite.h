@@ -40,11 +40,28 @@ public:
 private:
     friend class Handles;
     Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    // After the outermost transaction: the temporary tables go back to keeping no journal.
+    void Ended() noexcept;
+    // A temporary-table statement answered without its text, keeping the table (see kept_): true when there
+    // is nothing left to run.
+    bool KeepTemporaryTable(const std::string& sql);
+    // Drops the kept tables that stand for dropped ones: `mentionedIn` those the text names, or all of them.
+    void DropKeptTables(const std::string* mentionedIn = nullptr);
 
     sqlite3* db_;
     std::string path_;
     // The same texts come again and again; preparing one costs more than running it on a small set.
     StatementCache statements_;
+    // Report batches drop and make the same temporary tables on every run, and every statement that reads one
+    // is prepared again after it was made again. A table made by a plain CREATE TABLE is kept here by its
+    // name (folded), with that text: dropping it empties it instead, and making it again with the same text
+    // finds it standing. Any other statement that names a table dropped so drops it first for real, and so
+    // does a transaction before it starts (a rollback then brings back tables the engine knows of).
+    struct KeptTable {
+        std::string create;  // the text that made it
+        bool dropped = false;
+    };
+    std::map<std::string, KeptTable> kept_;
 };
 
 // Process-wide table of the handles in use, by the file's canonical path. It only observes: each handle is
