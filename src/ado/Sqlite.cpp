@@ -218,41 +218,108 @@ std::string QuotedTemporaryTable(const std::string& foldedName) {
     return std::string(kSqliteTemporarySchema) + ".\"" + foldedName + "\"";
 }
 
+// `sql` with every quoted `"name"` (folded: `folded` is `sql` folded) naming `physical` instead.
+std::string NamingTable(const std::string& sql, const std::string& folded, const std::string& name,
+                        const std::string& physical) {
+    const std::string quoted = "\"" + name + "\"";
+    std::string out;
+    size_t from = 0;
+    for (size_t at = folded.find(quoted); at != std::string::npos; at = folded.find(quoted, from)) {
+        out.append(sql, from, at - from).append("\"" + physical + "\"");
+        from = at + quoted.size();
+    }
+    return out.append(sql, from, std::string::npos);
+}
+
 }  // namespace
 
-void Database::DropKeptTables(const std::string* mentionedIn) {
-    if (std::none_of(kept_.begin(), kept_.end(), [](const auto& entry) { return entry.second.dropped; }))
-        return;
-    const std::string folded = mentionedIn ? Folded(*mentionedIn) : std::string();
-    // A look at the schema sees the tables as they stand for the caller.
-    const bool all = !mentionedIn || folded.find("sqlite_") != std::string::npos ||
-                     folded.find("pragma") != std::string::npos;
+std::string Database::KeptTable::Physical(const std::string& name, int variant) {
+    return variant == 0 ? name : name + "~" + std::to_string(variant);
+}
+
+void Database::ForgetKeptTable(const std::string& name) {
+    auto it = kept_.find(name);
+    if (it == kept_.end()) return;
+    const size_t variants = it->second.creates.size();
+    kept_.erase(it);
+    for (size_t k = 0; k < variants; ++k)
+        Exec(db_, ("DROP TABLE IF EXISTS " +
+                   QuotedTemporaryTable(KeptTable::Physical(name, static_cast<int>(k))))
+                      .c_str());
+}
+
+void Database::SettleKeptTables() {
     for (auto it = kept_.begin(); it != kept_.end();) {
-        if (!it->second.dropped || (!all && folded.find("\"" + it->first + "\"") == std::string::npos)) {
-            ++it;
+        const std::string name = it->first;
+        KeptTable& table = it->second;
+        ++it;
+        if (table.current < 0) {
+            ForgetKeptTable(name);
             continue;
         }
-        const std::string sql = "DROP TABLE IF EXISTS " + QuotedTemporaryTable(it->first);
-        it = kept_.erase(it);
-        Exec(db_, sql.c_str());
+        for (size_t k = 0; k < table.creates.size(); ++k)
+            if (static_cast<int>(k) != table.current)
+                Exec(db_, ("DROP TABLE " + QuotedTemporaryTable(KeptTable::Physical(name, static_cast<int>(k))))
+                              .c_str());
+        if (table.current != 0)
+            Exec(db_, ("ALTER TABLE " + QuotedTemporaryTable(KeptTable::Physical(name, table.current)) +
+                       " RENAME TO \"" + name + "\"")
+                          .c_str());
+        table.creates = {table.creates[static_cast<size_t>(table.current)]};
+        table.current = 0;
     }
 }
 
-bool Database::KeepTemporaryTable(const std::string& sql) {
+Database::Kept Database::KeepTemporaryTable(const std::string& sql, std::string& rewritten) {
+    if (kept_.empty()) return Kept::Run;
     const TemporaryTableStatement t = ReadTemporaryTableStatement(sql);
     auto it = t.kind == TemporaryTableStatement::Kind::Other ? kept_.end() : kept_.find(t.name);
-    if (t.kind == TemporaryTableStatement::Kind::Drop && it != kept_.end() && !it->second.dropped) {
-        Exec(db_, ("DELETE FROM " + QuotedTemporaryTable(t.name)).c_str());
-        it->second.dropped = true;
-        return true;
+    if (it != kept_.end()) {
+        KeptTable& table = it->second;
+        if (t.kind == TemporaryTableStatement::Kind::Drop && table.current >= 0) {
+            Exec(db_, ("DELETE FROM " + QuotedTemporaryTable(KeptTable::Physical(t.name, table.current))).c_str());
+            table.current = -1;
+            return Kept::Done;
+        }
+        if (t.kind == TemporaryTableStatement::Kind::Create && table.current < 0) {
+            const auto same = std::find(table.creates.begin(), table.creates.end(), sql);
+            if (same != table.creates.end()) {
+                table.current = static_cast<int>(same - table.creates.begin());
+                return Kept::Done;
+            }
+            if (table.creates.size() < kKeptVariants) {
+                const int variant = static_cast<int>(table.creates.size());
+                Exec(db_, NamingTable(sql, Folded(sql), t.name, KeptTable::Physical(t.name, variant)).c_str());
+                table.creates.push_back(sql);
+                table.current = variant;
+                return Kept::Done;
+            }
+        }
+        // Dropped and named again, or made once more than the variants kept: the engine answers.
+        if (table.current < 0) ForgetKeptTable(t.name);
+        return Kept::Run;
     }
-    if (t.kind == TemporaryTableStatement::Kind::Create && it != kept_.end() && it->second.dropped &&
-        it->second.create == sql) {
-        it->second.dropped = false;
-        return true;
+    const std::string folded = Folded(sql);
+    // A look at the schema sees the tables under their own names.
+    if (folded.find("sqlite_") != std::string::npos || folded.find("pragma") != std::string::npos) {
+        SettleKeptTables();
+        return Kept::Run;
     }
-    DropKeptTables(&sql);
-    return false;
+    bool renamed = false;
+    for (auto entry = kept_.begin(); entry != kept_.end();) {
+        const std::string name = entry->first;
+        const int current = entry->second.current;
+        ++entry;
+        if (current == 0 || folded.find("\"" + name + "\"") == std::string::npos) continue;
+        if (current < 0) {
+            ForgetKeptTable(name);
+            continue;
+        }
+        rewritten = NamingTable(renamed ? rewritten : sql, renamed ? Folded(rewritten) : folded, name,
+                                KeptTable::Physical(name, current));
+        renamed = true;
+    }
+    return renamed ? Kept::Rewritten : Kept::Run;
 }
 
 RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
@@ -260,10 +327,12 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
     RecordsetPtr result;
     size_t nextParameter = 0;
     try {
+        std::string rewritten;
         for (const std::string& sql : batch.statements) {
-            if (KeepTemporaryTable(sql)) continue;
+            const Kept kept = KeepTemporaryTable(sql, rewritten);
+            if (kept == Kept::Done) continue;
             const TemporaryTableStatement made = ReadTemporaryTableStatement(sql);
-            std::string_view rest = sql;
+            std::string_view rest = kept == Kept::Rewritten ? std::string_view(rewritten) : std::string_view(sql);
             while (!rest.empty()) {
                 const size_t left = rest.size();
                 int rc = SQLITE_OK;
@@ -289,19 +358,21 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
                 }
                 changed += sqlite3_total_changes(db_) - before;
             }
-            if (made.kind == TemporaryTableStatement::Kind::Create) kept_[made.name] = KeptTable{sql, false};
-            else if (made.kind == TemporaryTableStatement::Kind::Drop) kept_.erase(made.name);
+            if (made.kind == TemporaryTableStatement::Kind::Create) kept_[made.name] = KeptTable{{sql}, 0};
         }
     } catch (...) {
+        try {
+            for (const std::string& name : batch.temporaryTables) ForgetKeptTable(Folded(name));
+        } catch (...) {  // the engine's own message is the one to raise
+        }
         DropTemporaryTables(db_, batch.temporaryTables);
-        for (const std::string& name : batch.temporaryTables) kept_.erase(Folded(name));
         throw;
     }
     return result;
 }
 
 void Database::RunNative(std::string_view sql) {
-    DropKeptTables();
+    SettleKeptTables();
     Exec(db_, std::string(sql).c_str());
 }
 
@@ -309,7 +380,7 @@ void Database::Begin(int level) {
     // The write lock is taken at the start, waiting for other writers: a transaction that read first and
     // wrote later could only fail at once when another station writes at the same time.
     // A file that may only be read takes a plain read transaction.
-    DropKeptTables();
+    SettleKeptTables();
     if (level > 1) {
         Exec(db_, ("SAVEPOINT " + SavepointName(level)).c_str());
         return;

@@ -261,9 +261,25 @@ TEST_F(ConnectionTest, TemporaryTablesDroppedAndMadeAgainAreNewTables) {
     cn->Execute(make);
     EXPECT_EQ(names(), std::vector<std::string>{});
     cn->Execute("INSERT INTO #T VALUES ('c')");
+    // Two definitions of one name, taking turns.
+    const std::string other = "CREATE TABLE #T (FName nvarchar(20), FQty int)";
+    for (int turn = 0; turn < 3; ++turn) {
+        cn->Execute("DROP TABLE #T");
+        cn->Execute(other);
+        EXPECT_EQ(cn->Execute("SELECT * FROM #T")->Fields().Count(), 2);
+        cn->Execute("INSERT INTO #T VALUES ('f', 1)");
+        EXPECT_EQ(names(), std::vector<std::string>{"f"});
+        cn->Execute("DROP TABLE #T");
+        cn->Execute(make);
+        EXPECT_EQ(cn->Execute("SELECT * FROM #T")->Fields().Count(), 1);
+        EXPECT_EQ(names(), std::vector<std::string>{});
+        cn->Execute("INSERT INTO #T VALUES ('g')");
+    }
     cn->Execute("DROP TABLE #T");
-    cn->Execute("CREATE TABLE #T (FName nvarchar(20), FQty int)");
-    EXPECT_EQ(cn->Execute("SELECT * FROM #T")->Fields().Count(), 2);
+    cn->Execute(other);
+    cn->Execute("INSERT INTO #T VALUES ('h', 2)");
+    EXPECT_EQ(tables(), Variant(1));  // the schema shows the table under its own name, once
+    EXPECT_EQ(Column(*cn->Execute("SELECT FName FROM #T WHERE FQty = 2"), "FName"), std::vector<std::string>{"h"});
     cn->Execute("DROP TABLE #T");
     EXPECT_EQ(tables(), Variant(0));
 
