@@ -1,6 +1,8 @@
 // PostgreSQL sessions: connecting with the address's rules, batches with typed results, transactions.
 #include "ado/Postgres.h"
 
+#include <poll.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -460,13 +462,25 @@ void ServerSession::Abandon() noexcept {
         Result discard(PQexec(conn_, "ROLLBACK"));
 }
 
+bool ServerSession::LostSinceLastCall() noexcept {
+    // Between calls the server speaks unasked only to say why it ends the session, and the end follows: a
+    // first look does not wait, and once something came the end is waited for a moment.
+    for (int i = 0; i < 4 && !lost_ && conn_ && PQstatus(conn_) == CONNECTION_OK; ++i) {
+        pollfd ready{PQsocket(conn_), POLLIN, 0};
+        if (::poll(&ready, 1, i == 0 ? 0 : 200) <= 0) break;
+        if (!PQconsumeInput(conn_)) break;
+    }
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) lost_ = true;
+    return lost_;
+}
+
 // --- Shared sessions ---
 
 std::shared_ptr<ServerSession> Servers::Open(const ServerAddress& address) {
     std::erase_if(open_, [](const auto& entry) { return entry.second.expired(); });
     const std::string key = address.Key();
     if (auto it = open_.find(key); it != open_.end())
-        if (auto shared = it->second.lock(); shared && !shared->Lost()) return shared;
+        if (auto shared = it->second.lock(); shared && !shared->LostSinceLastCall()) return shared;
     auto session = std::make_shared<ServerSession>(address);
     open_[key] = session;
     return session;

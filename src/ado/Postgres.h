@@ -61,6 +61,9 @@ public:
 
     // The connection to the server was lost: every further call fails, and a new Open makes a new session.
     bool Lost() const noexcept { return lost_; }
+    // Lost, or ended by the server since the last call (a restart, an administrator): what the server sent
+    // meanwhile is read without waiting, so that a new Open does not share a session that is already gone.
+    bool LostSinceLastCall() noexcept;
 
 private:
     struct ResultDeleter {

@@ -64,6 +64,7 @@ const Glyph* FontFileGlyphs::Find(char32_t c) {
             glyph->top = kBaseline - f->glyph->bitmap_top;
             glyph->width = static_cast<int32_t>(b.width);
             glyph->height = static_cast<int32_t>(b.rows);
+            glyph->advance = static_cast<int32_t>(f->glyph->advance.x / 64);
             glyph->ink.resize(static_cast<size_t>(b.width) * b.rows);
             for (unsigned y = 0; y < b.rows; ++y) {
                 const unsigned char* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;

@@ -15,6 +15,7 @@ namespace win32 {
 struct Glyph {
     int32_t left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> ink;  // width x height, row by row; non-zero is ink
+    int32_t advance = 0;  // how far the face moves on after it, in pixels; 0 when the source does not say
 
     bool Ink(int32_t x, int32_t y) const { return ink[static_cast<size_t>(y) * width + x] != 0; }
 };

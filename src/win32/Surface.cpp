@@ -66,8 +66,15 @@ bool IsWide(char32_t c) {
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// Text is measured as the face draws it. Beyond the East Asian wide characters the Chinese face draws many
+// more across two cells: dashes, quotes, the ellipsis, arrows and the other symbols of the Chinese code
+// page, as the console's own fonts did. Counted as one cell, such a character would run into the text after
+// it, and right-aligned text out of its rectangle into the text beside it.
 int32_t CellsOf(char32_t c) {
-    return IsWide(c) ? 2 : 1;
+    if (c < 0x80) return 1;
+    if (IsWide(c)) return 2;
+    const Glyph* g = Glyphs().Find(c);
+    return g && std::max(g->advance, g->left + g->width) > Surface::kCellWidth ? 2 : 1;
 }
 
 [[noreturn]] void BadPicture(const std::filesystem::path& file, const char* why) {

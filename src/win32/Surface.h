@@ -28,7 +28,8 @@ ShownCaption ShowCaption(std::string_view caption);
 
 class Surface {
 public:
-    // Text cell of the built-in font: ASCII takes one cell, East Asian wide characters two.
+    // Text cell of the built-in font: ASCII takes one cell, East Asian wide characters two, and so does any
+    // other character the Chinese face draws wider than one cell.
     static constexpr int32_t kCellWidth = 6;
     static constexpr int32_t kCellHeight = 12;
 

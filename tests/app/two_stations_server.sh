@@ -20,17 +20,6 @@ QAV_HOME="$work/file" "$demo" --number 101 --documents 300 --quiet
 cp "$work/a/data/AccountSets.db" "$work/b/data/"
 grep -q "Provider=PostgreSQL" "$work/b/data/AccountSets.db"
 
-# Each station under its own machine name where the system lets us give one (a UTS namespace).
-as_station() {
-    local name="$1"
-    shift
-    if unshare --uts true 2>/dev/null; then
-        unshare --uts sh -c 'hostname "$0" && exec "$@"' "$name" "$@"
-    else
-        "$@"
-    fi
-}
-
 QAV_HOME="$work/file" "$bin/qav-console" --headless "$(QAV_HOME="$work/file" "$bin/qav-ulm-params" --number 101)" \
     >"$work/file.out" 2>"$work/file.err"
 pids=()

@@ -59,8 +59,12 @@ protected:
         shell::SetRefreshDialogFactory([] { return forms::New<analysis::frmRefresh>(); });
         std::filesystem::copy_file(QAV_LOCAL_FILE, forms::App().Path() / "QAV_Mird.dat");
         desktop_ = std::make_unique<view::Desktop>();
+        WhenContext() = new QObject;
     }
     ~DesktopTest() override {
+        // What a test still waits for ends with it: a later test's box or dialog is not answered for it.
+        delete WhenContext();
+        WhenContext() = nullptr;
         desktop_.reset();
         QTest::qWait(1);
         shell::ResetShell();
@@ -90,12 +94,18 @@ protected:
     // Runs fn once the desktop's loop runs again and ready() holds: a dialog or a box opens when the model
     // gets to it, which on a loaded machine is later than any fixed delay. Gives up after about a minute.
     static void When(std::function<bool()> ready, std::function<void()> fn, int tries = 3000) {
-        QTimer::singleShot(20, &Qt(), [ready = std::move(ready), fn = std::move(fn), tries]() mutable {
+        QObject* context = WhenContext();
+        QTimer::singleShot(20, context, [ready = std::move(ready), fn = std::move(fn), tries]() mutable {
             if (ready())
                 fn();
             else if (tries > 0)
                 When(std::move(ready), std::move(fn), tries - 1);
         });
+    }
+
+    static QObject*& WhenContext() {
+        static QObject* context = nullptr;
+        return context;
     }
 
     template <class W>
@@ -132,6 +142,10 @@ protected:
     }
     std::string Title() const { return desktop_->MainWindow()->windowTitle().toStdString(); }
     void CheckActiveChildAndTitle(bool mainActive);
+    void CheckRefreshDialog(bool insideDoEvents);
+    // Chooses the interval option of the open refresh dialog, types into its box and confirms; seen is what
+    // the box holds then.
+    static void SetInterval(std::string& seen);
 
     qavtest::DemoAccountSet demo_;
     std::unique_ptr<view::Desktop> desktop_;
@@ -229,7 +243,11 @@ TEST_F(DesktopTest, TheModelsActiveChildIsInFrontWhileAnotherWindowIsActive) {
     CheckActiveChildAndTitle(false);
 }
 
-TEST_F(DesktopTest, TheRefreshDialogFromTheMenuFiltersTypedAndCommittedText) {
+// The refresh dialog from its menu item: the person chooses the interval option, which opens the value box,
+// and types; the box's KeyPress keeps digits only. With insideDoEvents the person acts from a loop of their
+// own (a wait, a drag, another toolkit's dialog) that runs while the model's DoEvents lets the desktop's
+// events through: their input reaches the model all the same.
+void DesktopTest::CheckRefreshDialog(bool insideDoEvents) {
     ASSERT_TRUE(StartPassThrough());
     QAction* refresh = nullptr;
     for (QAction* menu : desktop_->MainWindow()->menuBar()->actions())
@@ -246,39 +264,62 @@ TEST_F(DesktopTest, TheRefreshDialogFromTheMenuFiltersTypedAndCommittedText) {
             auto* option = Find<QWidget>(QStringLiteral("optRef"));
             return option && option->isVisible();
         },
-        [&] {
-            auto* option = Find<QWidget>(QStringLiteral("optRef"));
-            ASSERT_TRUE(option);
-            auto* box = Find<QLineEdit>(QStringLiteral("txtValue"));
-            ASSERT_TRUE(box);
-            // On a loaded machine a click right after the dialog shows can come before the dialog has taken
-            // its options from the settings; the person would click again, and so does the test.
-            bool enabled = false;
-            for (int i = 0; i < 20 && !enabled; ++i) {
-                QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
-                enabled = QTest::qWaitFor([&] { return box->isEnabled(); }, 500);
+        [&, insideDoEvents] {
+            if (insideDoEvents) {
+                auto ran = std::make_shared<bool>(false);
+                QMetaObject::invokeMethod(
+                    WhenContext(),
+                    [&seen, ran] {
+                        *ran = true;
+                        SetInterval(seen);
+                    },
+                    Qt::QueuedConnection);
+                forms::DoEvents();
+                // Already inside a DoEvents that lets the desktop's events through (a DoEvents inside it
+                // passes none): the wait is the loop inside it.
+                if (!*ran) {
+                    EXPECT_TRUE(QTest::qWaitFor([ran] { return *ran; }, 5000));
+                }
+                return;
             }
-            if (!enabled) {
-                ADD_FAILURE() << "the value box never became enabled";
-                return QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
-            }
-            box->setFocus();
-            box->clear();
-            Q_EMIT box->textEdited(QString());
-            QTest::keyClicks(box, QStringLiteral("1x"));
-            // An input method commits letters and digits at once: each passes the box's KeyPress.
-            QInputMethodEvent commit;
-            commit.setCommitString(QStringLiteral("a5分"));
-            QApplication::sendEvent(box, &commit);
-            QTest::qWait(10);
-            seen = box->text().toStdString();
-            // A value the dialog refuses is told in a box: answered, so that a failure cannot hang the test.
-            When([] { return OpenBox() != nullptr; }, [] { Answer(OpenBox(), QStringLiteral("确定")); }, 250);
-            QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            SetInterval(seen);
         });
     refresh->trigger();
     EXPECT_EQ(seen, "15");
     EXPECT_TRUE(QTest::qWaitFor([] { return !Find<QLineEdit>(QStringLiteral("txtValue")); }, 3000));
+}
+
+void DesktopTest::SetInterval(std::string& seen) {
+    auto* option = Find<QWidget>(QStringLiteral("optRef"));
+    ASSERT_TRUE(option);
+    auto* box = Find<QLineEdit>(QStringLiteral("txtValue"));
+    ASSERT_TRUE(box);
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+    if (!QTest::qWaitFor([&] { return box->isEnabled(); }, 5000)) {
+        ADD_FAILURE() << "the value box never became enabled";
+        return QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    }
+    box->setFocus();
+    box->clear();
+    Q_EMIT box->textEdited(QString());
+    QTest::keyClicks(box, QStringLiteral("1x"));
+    // An input method commits letters and digits at once: each passes the box's KeyPress.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("a5分"));
+    QApplication::sendEvent(box, &commit);
+    QTest::qWait(10);
+    seen = box->text().toStdString();
+    // A value the dialog refuses is told in a box: answered, so that a failure cannot hang the test.
+    When([] { return OpenBox() != nullptr; }, [] { Answer(OpenBox(), QStringLiteral("确定")); }, 250);
+    QTest::mouseClick(Find<QPushButton>(QStringLiteral("cmdOK")), Qt::LeftButton);
+}
+
+TEST_F(DesktopTest, TheRefreshDialogFromTheMenuFiltersTypedAndCommittedText) {
+    CheckRefreshDialog(false);
+}
+
+TEST_F(DesktopTest, InputFromALoopRunInsideTheModelsDoEventsReachesTheModel) {
+    CheckRefreshDialog(true);
 }
 
 TEST_F(DesktopTest, TheLoginDialogRefusesAWrongPasswordAndLetsThePersonTryAgain) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "runtime/Utf8.h"
 #include "support/TempHome.h"
 #include "win32/Surface.h"
 
@@ -101,6 +103,44 @@ TEST_F(Glyphs, TheBitmapSongFaceDrawsChineseAtTheConsolesMetrics) {
     // The ASCII letter stays in its 6-pixel cell.
     EXPECT_GT(InkIn(s, 24, 30), 0);
     EXPECT_EQ(InkIn(s, 29, 36), 0);
+}
+
+// Text is laid out by the console's metrics (Surface::TextWidth) and drawn with the face: a glyph wider than
+// the cell the metrics give its character runs into the next character, and right-aligned text out of its
+// rectangle into the text beside it. The ink of every character of the face below U+10000 stays inside
+// its cell from left to right; the dash, the quotes and the ellipsis take two cells, as they are drawn.
+TEST_F(Glyphs, EveryGlyphOfTheBitmapSongFaceStaysInsideTheCellTheMetricsGiveIt) {
+    SetCjkFontFile({});
+    int found = 0;
+    std::vector<std::string> outside;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        const Glyph* g = win32::Glyphs().Find(c);
+        if (!g) continue;
+        ++found;
+        const std::string utf8 = vb::utf8::Encode(std::u32string(1, c));
+        const int32_t cell = Surface::TextWidth(utf8);
+        // Only ink counts: a bitmap may carry blank margins beyond the cell.
+        bool inside = true;
+        for (int32_t y = 0; y < g->height; ++y)
+            for (int32_t x = 0; x < g->width; ++x)
+                if (g->Ink(x, y)) {
+                    const int32_t px = g->left + x;
+                    if (px < 0 || px >= cell) inside = false;
+                }
+        if (!inside && outside.size() < 40) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            outside.push_back(std::string(code) + " " + utf8 + " cell " + std::to_string(cell) + " ink " +
+                              std::to_string(g->left) + "+" + std::to_string(g->width));
+        }
+    }
+    EXPECT_GT(found, 20000) << "the face covers the common Chinese characters";
+    EXPECT_EQ(Surface::TextWidth("“每隔—分钟…”"), 8 * 12);
+    EXPECT_EQ(Surface::TextWidth("éa"), 12);
+    std::string list;
+    for (const std::string& o : outside) list += o + "\n";
+    EXPECT_TRUE(outside.empty()) << list;
 }
 
 TEST_F(Glyphs, AMissingFontFileGivesBoxesAndOneWarning) {

@@ -2,6 +2,7 @@
 #include "view/qt/Desktop.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -95,6 +96,10 @@ Desktop::Desktop() {
     modelTimer_.setSingleShot(true);
     modelTimer_.setTimerType(Qt::PreciseTimer);
     connect(&modelTimer_, &QTimer::timeout, this, [this] { Pump(); });
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++dispatches_; });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ++dispatches_; });
+    }
     forms::TheRuntime().AddObserver(*this);
     forms::TheRuntime().SetNativePump([this] { NativePump(); });
     forms::TheRuntime().SetInteraction(std::make_unique<QtInteraction>());
@@ -164,8 +169,11 @@ void Desktop::Pump() {
     if (ended_) return;
     // Inside the model's DoEvents at this loop level: that DoEvents runs the input once the desktop's
     // events are through.
-    if (nativeLevel_ == level_) {
+    if (nativeLevel_ == level_ && !NestedInNativePump()) {
         ScheduleSync();
+        // Should a handler of those events run a loop of its own (a wait, a drag, another toolkit's dialog),
+        // the native pump does not return while it runs: the timer comes back from inside that loop.
+        modelTimer_.start(0);
         return;
     }
     Guard([] { forms::DoEvents(); });
@@ -175,15 +183,22 @@ void Desktop::Pump() {
 }
 
 void Desktop::NativePump() {
-    const int outer = nativeLevel_;
-    nativeLevel_ = level_;
     struct Restore {
-        int& level;
-        int value;
-        ~Restore() { level = value; }
-    } restore{nativeLevel_, outer};
+        Desktop& desktop;
+        int level;
+        uint64_t start;
+        ~Restore() { desktop.nativeLevel_ = level, desktop.nativeStart_ = start; }
+    } restore{*this, nativeLevel_, nativeStart_};
+    nativeLevel_ = level_;
+    nativeStart_ = dispatches_;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ThrowIfEnded();
+}
+
+bool Desktop::NestedInNativePump() const {
+    // The native pump's own processEvents is one pass of the dispatcher; any further pass started since
+    // comes from a loop run inside one of the events it delivers.
+    return nativeLevel_ >= 0 && dispatches_ - nativeStart_ > 1;
 }
 
 void Desktop::ArmTimer() {

@@ -101,6 +101,8 @@ private:
     void ScheduleSync();
     void ArmTimer();
     void NativePump();
+    // A loop runs inside an event the native pump delivers: input cannot wait for the pump to return.
+    bool NestedInNativePump() const;
     void End();
     void ThrowIfEnded();
     // No form is left and nothing keeps the desktop running.
@@ -154,6 +156,9 @@ private:
     std::function<bool()> keepRunning_;
     int level_ = 0;         // nested loops (modal forms, boxes) inside the main loop
     int nativeLevel_ = -1;  // the loop level whose DoEvents runs the native pump now, or -1
+    // Passes of Qt's event dispatcher so far, and their count when the running native pump began.
+    uint64_t dispatches_ = 0;
+    uint64_t nativeStart_ = 0;
     struct Modal {
         forms::Form* form;
         bool gone;
