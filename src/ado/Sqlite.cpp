@@ -231,6 +231,12 @@ std::string NamingTable(const std::string& sql, const std::string& folded, const
     return out.append(sql, from, std::string::npos);
 }
 
+// The handle's temporary tables live in a database of their own, which no statement may take away.
+int GuardTemporarySchema(void*, int action, const char* name, const char*, const char*, const char*) {
+    return action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0 ? SQLITE_DENY
+                                                                                                 : SQLITE_OK;
+}
+
 }  // namespace
 
 std::string Database::KeptTable::Physical(const std::string& name, int variant) {
@@ -493,6 +499,7 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") + sqlite3_errmsg(guard.db) + ")", file);
     JournalTemporaryTables(guard.db, false);
+    sqlite3_set_authorizer(guard.db, GuardTemporarySchema, nullptr);
 
     std::shared_ptr<Database> db(new Database(guard.db, key));
     guard.db = nullptr;

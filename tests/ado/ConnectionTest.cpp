@@ -298,6 +298,8 @@ TEST_F(ConnectionTest, TemporaryTablesDroppedAndMadeAgainAreNewTables) {
     cn->CommitTrans();
     EXPECT_NE(ErrorOf([&] { names(); }).Description().find("no such table"), std::string::npos);
     EXPECT_EQ(tables(), Variant(1));
+    EXPECT_NE(ErrorOf([&] { cn->Execute("DETACH DATABASE tempdb"); }).Description().find("not authorized"),
+              std::string::npos);
 }
 
 TEST_F(ConnectionTest, ConnectionsToOneFileShareTemporaryTables) {
