@@ -494,7 +494,8 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     RegisterFunctions(guard.db);
     // Temporary tables ("#name") of report batches live and die within a call: memory, not a file, and a
     // database of their own, so that making and dropping them keeps the handle's other statements prepared.
-    sqlite3_exec(guard.db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // The engine's own sorts and interim tables keep its default store: held in memory, they cost a quarter
+    // more time on every grouped report.
     if (sqlite3_exec(guard.db, (std::string("ATTACH DATABASE ':memory:' AS ") + kSqliteTemporarySchema).c_str(),
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") + sqlite3_errmsg(guard.db) + ")", file);
