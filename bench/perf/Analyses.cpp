@@ -172,6 +172,7 @@ std::string FirstOfYear() {
 }
 
 void Raw(benchmark::State& state, const BenchSet& set, const std::string& name, const std::string& begin) {
+    if (set.server) return RawOnServer(state, set, name, begin);
     RawSql raw(set, name);
     for (auto _ : state) raw.Run(begin, Today());
 }

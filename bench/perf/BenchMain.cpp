@@ -6,7 +6,9 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <string_view>
 
+#include "BenchSets.h"
 #include "forms/App.h"
 #include "suite/all/RegisterAll.h"
 
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
     forms::App().SetPath(home / "program");
     suite::RegisterAll();
 
+    // The server sets are made only when the filter names them.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view arg = argv[i]; arg.rfind("--benchmark_filter=", 0) == 0)
+            bench::SetFilter(std::string(arg.substr(19)));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     try {
@@ -65,11 +71,13 @@ int main(int argc, char** argv) {
         bench::RegisterWholeRuns();
     } catch (const std::exception& e) {
         std::cerr << "qav-bench: " << e.what() << "\n";
+        bench::StopServer();
         return 1;
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bench::EndSessions();
+    bench::StopServer();
     benchmark::Shutdown();
     return 0;
 }

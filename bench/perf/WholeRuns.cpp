@@ -112,6 +112,26 @@ void DemoData(benchmark::State& state, long documents) {
     std::filesystem::remove_all(folder);
 }
 
+// qav-demo-data --server into a new database of the benchmarks' server, dropped afterwards.
+void DemoDataOnServer(benchmark::State& state, long documents) {
+    const auto folder = std::filesystem::temp_directory_path() / ("qav-bench-demo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string database = "qavbench_load_" + std::to_string(getpid());
+    const std::string cs = "Provider=PostgreSQL;Data Source=" + Server().socketFolder.string() +
+                           ";User ID=" + Server().user + ";Initial Catalog=" + database;
+    for (auto _ : state) {
+        ServerAdmin("DROP DATABASE IF EXISTS " + database);
+        ServerAdmin("CREATE DATABASE " + database);
+        const auto start = Clock::now();
+        Run({QAV_DEMO_DATA_EXE, "--documents", std::to_string(documents), "--today", Today(), "--server", cs,
+             "--no-register", "--quiet"},
+            folder);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+    ServerAdmin("DROP DATABASE IF EXISTS " + database);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 void RegisterWholeRuns() {
@@ -122,6 +142,14 @@ void RegisterWholeRuns() {
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(7);
+        if (set.server) {
+            const long documents = set.documents;
+            benchmark::RegisterBenchmark((set.label + "/demo_data").c_str(),
+                                         [documents](benchmark::State& st) { DemoDataOnServer(st, documents); })
+                ->Unit(benchmark::kSecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
     }
     benchmark::RegisterBenchmark("demo_data/534000", [](benchmark::State& st) { DemoData(st, 534000); })
         ->Unit(benchmark::kSecond)

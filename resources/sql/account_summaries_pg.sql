@@ -306,9 +306,38 @@ CREATE TRIGGER tr_ICSale_Profit AFTER INSERT OR DELETE OR UPDATE OF FInterID, FD
 FOR EACH ROW EXECUTE FUNCTION tr_icsale_profit();
 
 ------------------------------------------------------------------------------------------------------------
--- The indexes of account_indexes.sql: stock balances with all their columns behind the material and
--- warehouse, so that the stock analyses read a material's balances from the index alone.
+-- Stock per material and warehouse: the balances of both stock tables (real and virtual warehouses) summed,
+-- what the overstock and shortage report reads. Kept last: a set whose other summaries came before it gets
+-- this block alone.
 ------------------------------------------------------------------------------------------------------------
 
-CREATE INDEX IF NOT EXISTS ix_ICInventory_Held ON ICInventory (FItemID, FStockID, FQty, FBrNo, FBatchNo, FBal,
-    FStockPlaceID, FKFPeriod, FKFDate, FQtyLock, FAuxPropID, FSecQty);
+CREATE TABLE t_StockSum (
+    FItemID  integer        NOT NULL,
+    FStockID integer        NOT NULL,
+    FQty     numeric(28,10) NOT NULL DEFAULT 0,
+    PRIMARY KEY (FItemID, FStockID)
+);
+
+INSERT INTO t_StockSum
+SELECT FItemID, FStockID, SUM(FQty)
+FROM (SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT FItemID, FStockID, FQty FROM POInventory) u
+GROUP BY 1, 2;
+
+-- Both stock tables have the three columns it reads; a balance that moves to another material or warehouse
+-- leaves the old pair and joins the new one.
+CREATE FUNCTION tr_inventory_stocksum() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP <> 'INSERT' THEN
+        INSERT INTO t_StockSum VALUES (OLD.FItemID, OLD.FStockID, -OLD.FQty)
+        ON CONFLICT (FItemID, FStockID) DO UPDATE SET FQty = t_StockSum.FQty + excluded.FQty;
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        INSERT INTO t_StockSum VALUES (NEW.FItemID, NEW.FStockID, NEW.FQty)
+        ON CONFLICT (FItemID, FStockID) DO UPDATE SET FQty = t_StockSum.FQty + excluded.FQty;
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER tr_ICInventory_Stock AFTER INSERT OR DELETE OR UPDATE OF FItemID, FStockID, FQty ON ICInventory
+FOR EACH ROW EXECUTE FUNCTION tr_inventory_stocksum();
+CREATE TRIGGER tr_POInventory_Stock AFTER INSERT OR DELETE OR UPDATE OF FItemID, FStockID, FQty ON POInventory
+FOR EACH ROW EXECUTE FUNCTION tr_inventory_stocksum();

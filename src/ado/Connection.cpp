@@ -103,6 +103,11 @@ std::string Connection::DataSource() const {
     return session_ ? session_->DataSource() : std::string();
 }
 
+Dialect Connection::EngineDialect() const {
+    RequireOpen();
+    return session_->dialect();
+}
+
 void Connection::RequireOpen() const {
     if (!session_) RaiseConnection(AdoErr::ConnectionUnusable);
 }

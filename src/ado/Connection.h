@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ado/Recordset.h"
+#include "ado/TSql.h"
 #include "com/Dispatch.h"
 
 namespace ado {
@@ -44,6 +45,8 @@ public:
     const std::string& ConnectionString() const { return connectionString_; }
     // The file it works on, or "server/database" (empty when closed).
     std::string DataSource() const;
+    // The engine it works on, for the program's own schema work in that engine's words; raises when closed.
+    Dialect EngineDialect() const;
 
     int32_t CursorLocation() const { return cursorLocation_; }
     void CursorLocation(int32_t location) { cursorLocation_ = location; }

@@ -3,6 +3,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -319,13 +321,6 @@ ServerConnection ConnectServer(const ServerAddress& a) {
 ServerSession::ServerSession(const ServerAddress& a) {
     label_ = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
     conn_ = ConnectServer(a).release();
-    try {
-        Command(kPostgresSessionFunctions);
-    } catch (...) {
-        PQfinish(conn_);
-        conn_ = nullptr;
-        throw;
-    }
 }
 
 ServerSession::~ServerSession() {
@@ -359,13 +354,73 @@ void ServerSession::Command(const std::string& sql) {
         RaiseFailure(r.get());
 }
 
+namespace {
+
+// Statements worth keeping prepared: queries and changes of rows, which the reports run again and again.
+bool Preparable(const std::string& sql) {
+    const size_t at = sql.find_first_not_of(" \t\r\n(");
+    if (at == std::string::npos) return false;
+    for (std::string_view word : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"}) {
+        if (sql.size() - at < word.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < word.size() && same; ++i)
+            same = std::toupper(static_cast<unsigned char>(sql[at + i])) == word[i];
+        if (same) return true;
+    }
+    return false;
+}
+
+// A prepared statement whose tables were made again with other columns: it is prepared once more.
+bool ResultTypeChanged(const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string_view(state) == "0A000";
+}
+
+// Enough for every text of the console and the components; a session that runs more starts over.
+constexpr size_t kPreparedLimit = 512;
+
+}  // namespace
+
+ServerSession::Result ServerSession::Execute(const std::string& sql, const std::vector<const char*>& values,
+                                             const std::vector<Oid>& types) {
+    const int n = static_cast<int>(values.size());
+    if (!Preparable(sql))
+        return Result(PQexecParams(conn_, sql.c_str(), n, types.data(), values.data(), nullptr, nullptr, 0));
+    std::string key = sql;
+    for (Oid type : types) key += '\0' + std::to_string(type);
+    auto prepare = [&](const std::string& name) {
+        Result made(PQprepare(conn_, name.c_str(), sql.c_str(), n, types.data()));
+        if (made && PQresultStatus(made.get()) == PGRES_COMMAND_OK) return Result();
+        return made;  // the failure, as the statement's own
+    };
+    auto found = prepared_.find(key);
+    if (found == prepared_.end()) {
+        if (prepared_.size() >= kPreparedLimit) {
+            Result discard(PQexec(conn_, "DEALLOCATE ALL"));
+            prepared_.clear();
+        }
+        const std::string name = "ado_" + std::to_string(++preparedCount_);
+        if (Result failed = prepare(name)) return failed;
+        found = prepared_.emplace(key, name).first;
+    }
+    Result r(PQexecPrepared(conn_, found->second.c_str(), n, values.data(), nullptr, nullptr, 0));
+    if (!ResultTypeChanged(r.get())) return r;
+    // Inside a transaction the failure spoiled it up to the statement's savepoint (Statement set one).
+    if (transactionLevel > 0) Result back(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement"));
+    Result discard(PQexec(conn_, ("DEALLOCATE " + found->second).c_str()));
+    const std::string name = found->second;
+    prepared_.erase(found);
+    if (Result failed = prepare(name)) return failed;
+    prepared_.emplace(std::move(key), name);
+    return Result(PQexecPrepared(conn_, name.c_str(), n, values.data(), nullptr, nullptr, 0));
+}
+
 ServerSession::Result ServerSession::Statement(const std::string& sql, const std::vector<const char*>& values,
                                                const std::vector<Oid>& types) {
     RequireUsable();
     const bool guarded = transactionLevel > 0;
     if (guarded) Command("SAVEPOINT ado_statement");
-    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), types.data(), values.data(),
-                          nullptr, nullptr, 0));
+    Result r = Execute(sql, values, types);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
         if (guarded) Command("RELEASE SAVEPOINT ado_statement");
@@ -379,6 +434,14 @@ ServerSession::Result ServerSession::Statement(const std::string& sql, const std
 RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view source,
                                 const std::vector<vb::Variant>& parameters, int64_t& changed) {
     RequireUsable();
+    // The functions of the translation are made when a text first calls one: most sessions never do, and
+    // making them costs a start-up as much as its queries.
+    if (!functionsMade_ && std::any_of(batch.statements.begin(), batch.statements.end(), [](const std::string& s) {
+            return s.find("tsql_") != std::string::npos;
+        })) {
+        Command(kPostgresSessionFunctions);
+        functionsMade_ = true;
+    }
     RecordsetPtr result;
     size_t next = 0;
     try {
@@ -415,7 +478,22 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
 }
 
 void ServerSession::RunNative(std::string_view sql) {
-    Command(std::string(sql));
+    RequireUsable();
+    // The statements of one text are all done or none: outside a transaction the server runs them as one;
+    // inside, a savepoint takes a failure back without spoiling the transaction, as on the file.
+    if (PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
+        Command(std::string(sql));
+        return;
+    }
+    Command("SAVEPOINT ado_native");
+    try {
+        Command(std::string(sql));
+    } catch (...) {
+        if (PQstatus(conn_) == CONNECTION_OK)
+            Result discard(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_native; RELEASE SAVEPOINT ado_native"));
+        throw;
+    }
+    Command("RELEASE SAVEPOINT ado_native");
 }
 
 void ServerSession::Begin(int level) {
@@ -449,6 +527,7 @@ bool ServerSession::Commit(int level) {
 void ServerSession::Rollback(int level) {
     // A lost connection has nothing to roll back: the server ended the transaction without keeping it.
     if (lost_) return;
+    functionsMade_ = false;  // made inside what is undone, they are gone
     if (level == 1) {
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Command("ROLLBACK");
     } else {
@@ -458,6 +537,7 @@ void ServerSession::Rollback(int level) {
 }
 
 void ServerSession::Abandon() noexcept {
+    functionsMade_ = false;
     if (!lost_ && conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)
         Result discard(PQexec(conn_, "ROLLBACK"));
 }
@@ -476,14 +556,46 @@ bool ServerSession::LostSinceLastCall() noexcept {
 
 // --- Shared sessions ---
 
+bool ServerSession::Reset() noexcept {
+    if (lost_ || !conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
+    Result r(PQexec(conn_, "DISCARD TEMP"));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return false;
+    functionsMade_ = false;
+    transactionOwner = nullptr;
+    transactionLevel = 0;
+    return true;
+}
+
+Servers::Servers() : idle_(std::make_shared<Idle>()) {}
+
+Servers::~Servers() = default;
+
 std::shared_ptr<ServerSession> Servers::Open(const ServerAddress& address) {
     std::erase_if(open_, [](const auto& entry) { return entry.second.expired(); });
     const std::string key = address.Key();
     if (auto it = open_.find(key); it != open_.end())
         if (auto shared = it->second.lock(); shared && !shared->LostSinceLastCall()) return shared;
-    auto session = std::make_shared<ServerSession>(address);
-    open_[key] = session;
-    return session;
+    std::unique_ptr<ServerSession> session;
+    if (auto kept = idle_->sessions.find(key); kept != idle_->sessions.end()) {
+        session = std::move(kept->second);
+        idle_->sessions.erase(kept);
+        if (!session->Reset()) session.reset();
+    }
+    if (!session) session = std::make_unique<ServerSession>(address);
+    // The last connection to let it go hands it back, unless it is lost or no one keeps sessions any more.
+    std::weak_ptr<Idle> pool = idle_;
+    std::shared_ptr<ServerSession> shared(session.release(), [pool, key](ServerSession* released) {
+        std::unique_ptr<ServerSession> owned(released);
+        auto idle = pool.lock();
+        if (!idle || owned->Lost()) return;
+        owned->Abandon();
+        try {
+            idle->sessions[key] = std::move(owned);  // a session kept before under this key is closed
+        } catch (...) {
+        }
+    });
+    open_[key] = shared;
+    return shared;
 }
 
 }  // namespace ado::detail

@@ -61,6 +61,9 @@ public:
 
     // The connection to the server was lost: every further call fails, and a new Open makes a new session.
     bool Lost() const noexcept { return lost_; }
+    // A kept session taken up again: its temporary tables (and the translation's functions) are dropped, as
+    // a new session would not have them. False when the server no longer answers.
+    bool Reset() noexcept;
     // Lost, or ended by the server since the last call (a restart, an administrator): what the server sent
     // meanwhile is read without waiting, so that a new Open does not share a session that is already gone.
     bool LostSinceLastCall() noexcept;
@@ -76,6 +79,10 @@ private:
     // transaction a failing statement is undone alone, as on the file, instead of spoiling the transaction.
     Result Statement(const std::string& sql, const std::vector<const char*>& values,
                      const std::vector<Oid>& types);
+    // Runs a statement: a query or a change of rows as a prepared statement of this session, prepared on its
+    // first run and reused while its text and parameter types stay the same (the server keeps its parse and
+    // plans); anything else (tables made or dropped, settings) as it comes.
+    Result Execute(const std::string& sql, const std::vector<const char*>& values, const std::vector<Oid>& types);
     // Transaction control and setup: raises on failure.
     void Command(const std::string& sql);
     [[noreturn]] void RaiseFailure(const PGresult* r);
@@ -83,16 +90,33 @@ private:
     PGconn* conn_ = nullptr;
     std::string label_;
     bool lost_ = false;
+    // The session's prepared statements: their server-side names by text and parameter types.
+    std::map<std::string, std::string> prepared_;
+    unsigned long preparedCount_ = 0;
+    bool functionsMade_ = false;  // the translation's functions (kPostgresSessionFunctions) are in place
 };
 
-// The sessions in use, by server, database and user. It only observes: each session is owned by its
-// connections.
+// The sessions in use, by server, database and user: each session is owned by its connections. When the last
+// of them closes, the session's server connection is kept for the next Open of the same database (one per
+// database), without its temporary tables: a process that opens and closes the set again and again (the
+// login, then the console) connects once.
 class Servers {
 public:
+    Servers();
+    ~Servers();
+    Servers(const Servers&) = delete;
+    Servers& operator=(const Servers&) = delete;
+
     std::shared_ptr<ServerSession> Open(const ServerAddress& address);
+
+    // The sessions no connection holds, by key; shared with the sessions' owners, which may outlive this.
+    struct Idle {
+        std::map<std::string, std::unique_ptr<ServerSession>> sessions;
+    };
 
 private:
     std::map<std::string, std::weak_ptr<ServerSession>> open_;
+    std::shared_ptr<Idle> idle_;
 };
 
 // The functions translated T-SQL calls on PostgreSQL, made in the session's temporary schema.

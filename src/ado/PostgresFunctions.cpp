@@ -5,17 +5,27 @@
 namespace ado::detail {
 
 const char* const kPostgresSessionFunctions = R"sql(
-CREATE OR REPLACE FUNCTION pg_temp.tsql_isdate(v text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $f$
+-- Whether a text of a date's form is a real date: only such texts pay for the trial conversion (a block that
+-- catches errors is a subtransaction on every call).
+CREATE OR REPLACE FUNCTION pg_temp.tsql_isdate_checked(v text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $f$
 BEGIN
-  -- The forms the file's engine takes as dates: YYYY-MM-DD or YYYY/MM/DD with an optional time, YYYYMMDD.
-  IF v IS NULL OR v !~ '^\s*(\d{4}[-/]\d{1,2}[-/]\d{1,2}([ T]\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?)?|\d{8})\s*$' THEN
-    RETURN 0;
-  END IF;
   PERFORM v::timestamp;
   RETURN 1;
 EXCEPTION WHEN others THEN
   RETURN 0;
 END $f$;
+-- The forms the file's engine takes as dates: YYYY-MM-DD or YYYY/MM/DD with an optional time, YYYYMMDD. A
+-- plain expression, which the server puts in place of the call; the stored form of a date (YYYY-MM-DD with
+-- hours, minutes and seconds in range, a day up to the 28th) is a date without a trial.
+CREATE OR REPLACE FUNCTION pg_temp.tsql_isdate(v text) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN v IS NULL OR v !~ '^\s*(\d{4}[-/]\d{1,2}[-/]\d{1,2}([ T]\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?)?|\d{8})\s*$'
+              THEN 0
+              WHEN v ~ '^\d{4}-\d\d-\d\d( \d\d:\d\d(:\d\d)?)?$' AND substr(v, 1, 4) >= '1000'
+               AND substr(v, 6, 2) BETWEEN '01' AND '12' AND substr(v, 9, 2) BETWEEN '01' AND '28'
+               AND (length(v) = 10 OR (substr(v, 12, 2) <= '23' AND substr(v, 15, 2) <= '59'
+                                       AND (length(v) = 16 OR substr(v, 18, 2) <= '59')))
+              THEN 1
+              ELSE pg_temp.tsql_isdate_checked(v) END $f$;
 CREATE OR REPLACE FUNCTION pg_temp.tsql_isdate(v timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS
   $f$ SELECT CASE WHEN v IS NULL THEN 0 ELSE 1 END $f$;
 CREATE OR REPLACE FUNCTION pg_temp.tsql_isdate(v double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS

@@ -9,6 +9,7 @@
 #include "ado/ConnectionString.h"
 #include "ado/TSql.h"
 #include "runtime/Error.h"
+#include "suite/rptcore/AccountSummaries.h"
 #include "tools/DemoData.h"
 
 namespace demodata {
@@ -56,6 +57,8 @@ PostgresSink::PostgresSink(const catalog::ServerDatabase& target)
     } catch (const vb::Error& e) {
         throw std::runtime_error(e.Description());
     }
+    // Indexes and summaries are built once from all the rows: sorts in memory rather than in files.
+    Exec("SET maintenance_work_mem = '256MB'");
     Exec("BEGIN");
     PgResult tables(PQexec(conn_.get(),
                            "SELECT count(*) FROM pg_tables WHERE schemaname NOT IN ('pg_catalog', "
@@ -152,7 +155,7 @@ void PostgresSink::Copy(Table table, const RowBatch& batch, const std::vector<st
 void PostgresSink::Finish() {
     for (const std::string& statement : indexes_) Exec(statement);
     // The summaries and their triggers come after the bulk load: filled once, not row by row.
-    Exec(std::string(ServerSummariesSql()));
+    Exec(std::string(suite::rpt::AccountSummariesSql(ado::Dialect::PostgreSQL)));
     Exec("ANALYZE");
     Exec("COMMIT");
 }

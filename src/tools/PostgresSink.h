@@ -14,10 +14,6 @@
 
 namespace demodata {
 
-// The summary tables and their triggers in PostgreSQL's words (resources/sql/account_summaries_pg.sql): the
-// tables and figures of the file's summaries.
-std::string_view ServerSummariesSql();
-
 class PostgresSink final : public RowSink {
 public:
     // Connects with the data layer's rules (no password in the string; TLS with the certificate verified for

@@ -122,6 +122,28 @@ TEST_P(OnEngines, TransactionsNestBelongToTheirHolderAndSurviveAFailedStatement)
     other->CommitTrans();
 }
 
+// A text run again reads the tables as they are now: a temporary table made again with other columns, inside
+// and outside a transaction, and a statement that failed once runs when its table is there.
+TEST_P(OnEngines, ATextRunAgainSeesItsTablesAsTheyAreNow) {
+    auto cn = Open();
+    const char* read = "SELECT * FROM #Again WHERE FID > ?";
+    EXPECT_NE(ErrorOf([&] { cn->Execute(read, {Variant(0)}); }).Number(), 0);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) cn->BeginTrans();
+        cn->Execute("CREATE TABLE #Again (FID int, FName nvarchar(20))");
+        cn->Execute("INSERT INTO #Again VALUES (1, 'one')");
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(cn->Execute(read, {Variant(0)})->Fields().Count(), 2);
+        cn->Execute("DROP TABLE #Again");
+        cn->Execute("CREATE TABLE #Again (FID int, FQty float, FNote nvarchar(9))");
+        cn->Execute("INSERT INTO #Again VALUES (2, 1.5, 'x')");
+        auto rs = cn->Execute(read, {Variant(0)});
+        ASSERT_EQ(rs->Fields().Count(), 3);
+        EXPECT_EQ(rs->Fields()[1].Value(), Variant(1.5));
+        cn->Execute("DROP TABLE #Again");
+        if (round == 1) cn->CommitTrans();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OnEngines,
                          ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
                          adotest::EngineName);
@@ -155,6 +177,36 @@ TEST_F(OnServer, BadAddressesAndLoginsGiveAClearErrorAndOpenNothing) {
         EXPECT_EQ(cn.State(), adStateClosed);
     }
     EXPECT_EQ(server.Admin("select count(*) from pg_database where datname = 'qav_nope'"), "0");
+}
+
+// A closed session's server connection is kept for the next open, without what the closed one left behind;
+// one the server dropped meanwhile is replaced.
+TEST_F(OnServer, ASessionOpenedAgainStartsCleanAndADroppedOneIsReplaced) {
+    const std::string db = server.NewDatabase();
+    const std::string cs = server.ConnectionString(db);
+    auto backend = [](Connection& cn) { return cn.Execute("select pg_backend_pid()")->Fields()[0].Value(); };
+    Variant first;
+    {
+        Connection cn;
+        cn.Open(cs);
+        cn.Execute("CREATE TABLE #Left (FID int)");
+        cn.BeginTrans();
+        cn.Execute("CREATE TABLE t_Undone (FID int)");
+        first = backend(cn);
+    }  // closed inside its transaction
+    Connection again;
+    again.Open(cs);
+    EXPECT_EQ(backend(again), first);
+    EXPECT_NE(ErrorOf([&] { again.Execute("SELECT * FROM #Left"); }).Number(), 0);
+    EXPECT_NE(ErrorOf([&] { again.Execute("SELECT * FROM t_Undone"); }).Number(), 0);
+    EXPECT_EQ(again.BeginTrans(), 1);
+    again.CommitTrans();
+    again.Close();
+    server.Admin("select pg_terminate_backend(pid) from pg_stat_activity where datname = '" + db + "'");
+    Connection fresh;
+    fresh.Open(cs);
+    EXPECT_NE(backend(fresh), first);
+    EXPECT_EQ(fresh.Execute("select 1")->Fields()[0].Value(), Variant(1));
 }
 
 TEST_F(OnServer, DroppedConnectionMidTransactionCommitsNothing) {

@@ -162,14 +162,15 @@ TEST_F(Figures, ASetOnAServerShowsWhatTheSameSetShowsInAFile) {
     o.registerInCatalogue = false;
     demodata::Generate(o);
     const auto onServer = shownOn(catalog::ConnectionString(o.server->server, o.server->database));
-    ASSERT_EQ(onServer.size(), onFile.size());
-    for (size_t i = 0; i < onFile.size(); ++i) {
-        // The receipts and payments chart orders its partners by the amount received or paid alone: among
-        // partners with the same amount (many have none on a day) each engine shows its own choice. The
-        // board's totals of the same report are compared in full.
-        if (onFile[i].rfind("1/", 0) == 0) continue;
-        EXPECT_EQ(onServer[i], onFile[i]) << i;
-    }
+    // The receipts and payments chart orders its partners by the amount received or paid alone: among
+    // partners with the same amount (many have none on a day) each engine shows its own choice, and whether
+    // a row shows a name depends on which partner it is. The board's totals of the same report are compared
+    // in full.
+    auto withoutTies = [](std::vector<std::string> shown) {
+        std::erase_if(shown, [](const std::string& s) { return s.rfind("1/", 0) == 0; });
+        return shown;
+    };
+    EXPECT_EQ(withoutTies(onServer), withoutTies(onFile));
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ std::string Query(const std::filesystem::path& socket, const char* database, con
         PQfinish(conn);
         throw std::runtime_error("cannot reach the test server: " + message);
     }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // "does not exist, skipping" and the like
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);
     std::string value;
@@ -108,7 +109,7 @@ PgServer& PgServer::Shared() {
     return *server;
 }
 
-PgServer::PgServer() {
+void PgServer::ChooseUser() {
     std::tie(bin_, version_) = FindBinaries();
     // initdb and postgres refuse to run as root: as root the server runs as "nobody", owning its folders.
     if (geteuid() == 0) {
@@ -119,6 +120,55 @@ PgServer::PgServer() {
         runAsUid_ = nobody->pw_uid;
         runAsGid_ = nobody->pw_gid;
     }
+}
+
+void PgServer::OwnFolder(const std::filesystem::path& path) const {
+    const unsigned owner = dropPrivileges_ ? runAsUid_ : geteuid();
+    if (mkdir(path.c_str(), 0700) == 0) {
+        if (dropPrivileges_ && chown(path.c_str(), runAsUid_, runAsGid_) != 0)
+            throw std::runtime_error("cannot hand " + path.string() + " to the user nobody");
+    } else if (errno != EEXIST) {
+        throw std::runtime_error("cannot make " + path.string() + ": " + std::strerror(errno));
+    }
+    // The folder's name may be guessable: use it only when it is ours and nobody else can write into it.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != owner ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw std::runtime_error(path.string() + " is not a private folder of this user; remove it");
+}
+
+std::unique_ptr<PgServer> PgServer::Persistent(const std::filesystem::path& folder, const std::string& settings) {
+    return std::unique_ptr<PgServer>(new PgServer(folder, settings));
+}
+
+PgServer::PgServer(const std::filesystem::path& folder, const std::string& settings) : kept_(true) {
+    ChooseUser();
+    options_ = settings;
+    std::filesystem::create_directories(folder.parent_path());
+    root_ = std::filesystem::absolute(folder) / version_;
+    OwnFolder(folder);
+    OwnFolder(root_);
+    data_ = root_ / "data";
+    socket_ = root_ / "sock";
+    lockFd_ = open((root_ / "lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (lockFd_ < 0 || flock(lockFd_, LOCK_EX) != 0)
+        throw std::runtime_error("cannot lock " + (root_ / "lock").string() + ": " + std::strerror(errno));
+    try {
+        if (!std::filesystem::exists(root_ / "ready")) {
+            MakeTemplate(root_);
+            std::ofstream(root_ / "ready") << version_ << "\n";
+        }
+        // A server left running by a process that died holds the folder: it is stopped first.
+        Run({(bin_ / "pg_ctl").string(), "-D", data_.string(), "-m", "fast", "-w", "stop"}, "/dev/null");
+        Start();
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+PgServer::PgServer() {
+    ChooseUser();
     const std::filesystem::path source = Template();
     std::string pattern = (std::filesystem::temp_directory_path() / "qav-pg-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for the server");
@@ -147,18 +197,7 @@ PgServer::PgServer() {
 std::filesystem::path PgServer::Template() {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("qav-pg-template-" + std::to_string(geteuid()) + "-" + version_ + "-1");
-    const unsigned owner = dropPrivileges_ ? runAsUid_ : geteuid();
-    if (mkdir(folder.c_str(), 0700) == 0) {
-        if (dropPrivileges_ && chown(folder.c_str(), runAsUid_, runAsGid_) != 0)
-            throw std::runtime_error("cannot hand " + folder.string() + " to the user nobody");
-    } else if (errno != EEXIST) {
-        throw std::runtime_error("cannot make " + folder.string() + ": " + std::strerror(errno));
-    }
-    // The folder's name is guessable: use it only when it is ours and nobody else can write into it.
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != owner ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        throw std::runtime_error(folder.string() + " is not a private folder of this user; remove it");
+    OwnFolder(folder);
     const auto ready = folder / "ready", data = folder / "data";
     if (std::filesystem::exists(ready)) return data;
     FileLock lock(folder / "lock");  // parallel test programs wait for the one that makes it
@@ -232,9 +271,7 @@ bool PgServer::Run(const std::vector<std::string>& argv, const std::filesystem::
 
 bool PgServer::StartServer(const std::filesystem::path& data, const std::filesystem::path& socket,
                            const std::filesystem::path& logs) const {
-    const std::string options = "-c listen_addresses='' -k " + socket.string() +
-                                " -c fsync=off -c full_page_writes=off -c synchronous_commit=off"
-                                " -c autovacuum=off";
+    const std::string options = "-c listen_addresses='' -k " + socket.string() + " " + options_;
     return Run({(bin_ / "pg_ctl").string(), "-D", data.string(), "-l", (logs / "server.log").string(), "-o",
                 options, "-w", "-t", "60", "start"},
                logs / "setup.log");
@@ -249,8 +286,15 @@ void PgServer::Start() {
 
 void PgServer::Stop() noexcept {
     if (started_) {
-        Run({(bin_ / "pg_ctl").string(), "-D", data_.string(), "-m", "immediate", "-w", "stop"}, "/dev/null");
+        // A kept folder is stopped cleanly, so that its next start needs no recovery.
+        Run({(bin_ / "pg_ctl").string(), "-D", data_.string(), "-m", kept_ ? "fast" : "immediate", "-w", "stop"},
+            "/dev/null");
         started_ = false;
+    }
+    if (kept_) {
+        if (lockFd_ >= 0) close(lockFd_);
+        lockFd_ = -1;
+        return;
     }
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);

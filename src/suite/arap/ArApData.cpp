@@ -87,7 +87,14 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     if (end >= begin && inner.Values().size() == (currency != 0 ? 1u : 0u) && rpt::HasSummaries(db)) {
         const std::string af = currency == 0 ? "FAmount" : "FAmountFor";
         const std::string sf = currency == 0 ? "FSettleAmount" : "FSettleAmountFor";
-        auto latest = [](const char* alias, const char* op) {
+        // The server plans a join on a correlated maximum as a hash of every balance row; it reads the one
+        // row it needs when asked for it directly.
+        const bool onServer = db.EngineDialect() == ado::Dialect::PostgreSQL;
+        auto latest = [onServer](const char* alias, const char* op) {
+            if (onServer)
+                return std::string(" LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
+                                   "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
+                       op + " ? ORDER BY x.FDate DESC LIMIT 1) " + alias + " ON 1 = 1";
             return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " + alias +
                    ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " + alias +
                    ".FDate = (SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "

@@ -85,6 +85,7 @@ TEST_F(ServerDemoSet, HoldsTheFilesRowsAndSummariesAndItsTriggersKeepThemRight) 
         "SELECT FKind, FDim, FDate, FKey, FQty, FIncome, FCost FROM t_SaleProfitSum ORDER BY FKind, FDim, "
         "FDate, "
         "FKey",
+        "SELECT FItemID, FStockID, FQty FROM t_StockSum ORDER BY FItemID, FStockID",
     };
     auto compare = [&](const char* when) {
         for (const char* sql : queries) {
@@ -111,6 +112,13 @@ TEST_F(ServerDemoSet, HoldsTheFilesRowsAndSummariesAndItsTriggersKeepThemRight) 
         "(SELECT FID FROM t_RP_Contact WHERE FType = 2 ORDER BY FID LIMIT 3)",
         "DELETE FROM t_RP_Contact WHERE FID IN (SELECT FID FROM t_RP_Contact WHERE FRP = 0 ORDER BY FID DESC "
         "LIMIT 4)",
+        "UPDATE ICInventory SET FQty = FQty - 1.5 WHERE FItemID IN (SELECT FItemID FROM ICInventory ORDER BY "
+        "FItemID LIMIT 3)",
+        "UPDATE POInventory SET FStockID = (SELECT MIN(FItemID) FROM t_Stock) WHERE FItemID = (SELECT "
+        "MIN(FItemID) FROM POInventory)",
+        "INSERT INTO POInventory (FItemID, FStockID, FQty) SELECT FItemID, FStockID, 4 FROM ICInventory ORDER "
+        "BY FItemID DESC LIMIT 2",
+        "DELETE FROM ICInventory WHERE FItemID = (SELECT MAX(FItemID) FROM ICInventory)",
     };
     for (const char* sql : changes) {
         file->Execute(sql);
