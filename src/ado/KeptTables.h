@@ -25,7 +25,8 @@ namespace ado::detail {
 class KeptTables {
 public:
     struct Engine {
-        // How the translation writes a temporary table's schema before its quoted name: `pg_temp.`, `tempdb.`.
+        // How the translation writes a temporary table's schema before its quoted name: `pg_temp.`,
+        // `tempdb.`.
         std::string schema;
         // Words (lower case) of a statement that looks at the schema: when it also names a "#name" or the
         // temporary tables, the tables must stand under their own names.

@@ -329,20 +329,19 @@ constexpr int64_t kTruncateFromRows = 2000;
 }  // namespace
 
 ServerSession::ServerSession(const ServerAddress& a)
-    : kept_(KeptTables::Engine{
-          "pg_temp.",
-          {"pg_catalog", "information_schema", "pg_class", "pg_tables", "pg_attribute", "pg_namespace",
-           "regclass"},
-          [this](const std::string& sql) { return Changing(TemporaryOnly(sql)); },
-          [this](const std::string& table, int64_t& since) {
-              if (since < 0 || since >= kCompactAfterRows) {
-                  Changing(TemporaryOnly("TRUNCATE " + table));
-                  if (since > 0) since = 0;
-                  return;
-              }
-              const int64_t rows = Changing("DELETE FROM " + table);
-              since = rows >= kTruncateFromRows ? -1 : since + rows;
-          }}) {
+    : kept_(KeptTables::Engine{"pg_temp.",
+                               {"pg_catalog", "information_schema", "pg_class", "pg_tables", "pg_attribute",
+                                "pg_namespace", "regclass"},
+                               [this](const std::string& sql) { return Changing(TemporaryOnly(sql)); },
+                               [this](const std::string& table, int64_t& since) {
+                                   if (since < 0 || since >= kCompactAfterRows) {
+                                       Changing(TemporaryOnly("TRUNCATE " + table));
+                                       if (since > 0) since = 0;
+                                       return;
+                                   }
+                                   const int64_t rows = Changing("DELETE FROM " + table);
+                                   since = rows >= kTruncateFromRows ? -1 : since + rows;
+                               }}) {
     label_ = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
     conn_ = ConnectServer(a).release();
 }
@@ -470,9 +469,9 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
     RequireUsable();
     // The functions of the translation are made when a text first calls one: most sessions never do, and
     // making them costs a start-up as much as its queries.
-    if (!functionsMade_ && std::any_of(batch.statements.begin(), batch.statements.end(), [](const std::string& s) {
-            return s.find("tsql_") != std::string::npos;
-        })) {
+    if (!functionsMade_ &&
+        std::any_of(batch.statements.begin(), batch.statements.end(),
+                    [](const std::string& s) { return s.find("tsql_") != std::string::npos; })) {
         Command(kPostgresSessionFunctions);
         functionsMade_ = true;
     }

@@ -74,10 +74,11 @@ protected:
 
     // The temporary tables alive on the account set's session.
     vb::Variant TemporaryTables() {
-        return Scalar(*main,
-                      engine() == Engine::File
-                          ? "select count(*) from tempdb.sqlite_master"
-                          : "select count(*) from pg_class where relnamespace = pg_my_temp_schema() and relkind = 'r'");
+        return Scalar(
+            *main,
+            engine() == Engine::File
+                ? "select count(*) from tempdb.sqlite_master"
+                : "select count(*) from pg_class where relnamespace = pg_my_temp_schema() and relkind = 'r'");
     }
 
     qavtest::TempHome home;

@@ -174,8 +174,9 @@ TEST_P(OnEngines, TemporaryTablesMadeAgainStartEmptyAndDroppedOnesAreGone) {
     // A batch that fails after making the table leaves none behind.
     cn->Execute(customers);
     cn->Execute("DROP TABLE #Kept");
-    EXPECT_NE(ErrorOf([&] { cn->Execute(std::string(customers) + "; INSERT INTO #Nowhere VALUES (1)"); }).Number(),
-              0);
+    EXPECT_NE(
+        ErrorOf([&] { cn->Execute(std::string(customers) + "; INSERT INTO #Nowhere VALUES (1)"); }).Number(),
+        0);
     EXPECT_NE(ErrorOf([&] { count(); }).Number(), 0);
     cn->Execute(suppliers);
     cn->Execute("DROP TABLE #Kept");
@@ -289,7 +290,8 @@ TEST_F(OnServer, AKeptTemporaryTableOfManyRowsStaysItsSize) {
         EXPECT_EQ(cn.Execute("select count(*) from #Big")->Fields()[0].Value(), Variant(0));
         cn.Execute("INSERT INTO #Big SELECT g, 'row ' || g FROM generate_series(1, ?) g",
                    {Variant(round % 2 ? 30000 : 3000)});
-        EXPECT_EQ(cn.Execute("select count(*) from #Big")->Fields()[0].Value(), Variant(round % 2 ? 30000 : 3000));
+        EXPECT_EQ(cn.Execute("select count(*) from #Big")->Fields()[0].Value(),
+                  Variant(round % 2 ? 30000 : 3000));
         if (round == 1) first = size();
         if (round % 2) {
             EXPECT_LE(size().asLong(), first.asLong()) << round;
