@@ -171,7 +171,27 @@ struct PostgresSink::Lane {
 struct PostgresSink::Job {
     std::string sql;
     // Each job waits for the jobs of earlier stages on its tables.
-    enum Stage { Keys, Indexes, TableStatistics, Summaries, SummaryStatistics } stage = Keys;
+    enum Stage { Keys, TableStatistics, Indexes, Summaries, SummaryStatistics } stage = Keys;
+    // Whether this job waits for `other` when both touch a table: statistics and the other indexes after the
+    // keys (a key is attached under a lock that would deadlock with a summary block's triggers), the
+    // indexes after the statistics (ANALYZE and an index build would only wait for each other), the
+    // summaries after the documents' statistics (the planner needs them to sum the documents well) but not
+    // after their other indexes (a trigger made meanwhile waits for an index build on its table, which
+    // itself waits for nothing), and the summaries' statistics after the summaries.
+    bool Follows(const Job& other) const {
+        switch (stage) {
+            case Keys:
+                return false;
+            case TableStatistics:
+                return other.stage == Keys;
+            case Indexes:
+            case Summaries:
+                return other.stage == Keys || other.stage == TableStatistics;
+            case SummaryStatistics:
+                return other.stage == Summaries;
+        }
+        return false;
+    }
     double weight = 0;
     std::vector<std::string> touches;            // the tables it reads or builds on
     std::vector<std::string> tables, functions;  // what it makes
@@ -202,8 +222,12 @@ PostgresSink::PostgresSink(const catalog::ServerDatabase& target, std::size_t la
                                  " already holds tables: an account set goes into a new, empty database "
                                  "(createdb), so that nothing there is mixed in or lost");
 
-    if (lanes == 0) lanes = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
-    for (std::size_t i = 0; i < lanes; ++i) {
+    // Lanes that copy (more would only wait for the generator) and, up to the machine's cores, connections
+    // that join them for the keys, indexes, summaries and statistics once the rows are in.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    if (lanes == 0) lanes = std::clamp<std::size_t>(cores / 2, 1, 4);
+    const std::size_t connections = std::clamp<std::size_t>(cores, lanes, 8);
+    for (std::size_t i = 0; i < connections; ++i) {
         lanes_.push_back(std::make_unique<Lane>());
         lanes_.back()->rows.resize(kTableCount);
         lanes_.back()->copied.resize(kTableCount);
@@ -232,7 +256,7 @@ PostgresSink::PostgresSink(const catalog::ServerDatabase& target, std::size_t la
     }
     std::stable_sort(made.begin(), made.end(),
                      [](const Made& a, const Made& b) { return a.weight > b.weight; });
-    std::vector<double> load(lanes_.size());
+    std::vector<double> load(lanes);
     std::map<std::string, std::size_t> laneOfName;
     for (Made& m : made) {
         const auto lane = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
@@ -334,7 +358,8 @@ void PostgresSink::Write(RowBatch& rows) {
                                          [](const auto& lane) { return lane->waiting.size() < kDepth; });
         });
         RethrowLocked();
-        for (auto& lane : lanes_) lane->waiting.push_back(batch);
+        for (auto& lane : lanes_)
+            if (!lane->tables.empty()) lane->waiting.push_back(batch);
     }
     changed_.notify_all();
 }
@@ -355,7 +380,7 @@ void PostgresSink::Finish() {
 void PostgresSink::Run(Lane& lane) {
     try {
         lane.conn = ado::detail::ConnectServer(address_);
-        Load(lane);
+        if (!lane.tables.empty()) Load(lane);
         Committed(lane);
         for (;;) {
             Job job;
@@ -525,12 +550,9 @@ void PostgresSink::Committed(Lane& lane) {
     changed_.notify_all();
 }
 
-// Waits for the largest job that may run now: one whose tables are committed and that waits for no job on
-// any of its tables still queued or running. The keys and indexes of a table come as soon as its lane has
-// committed. A summary block waits for the keys of the tables it reads (a key is attached under a lock that
-// would deadlock with the block's triggers) but not for their other indexes: a trigger made meanwhile just
-// waits for an index build on its table, which itself waits for nothing. ANALYZE of a table comes once
-// nothing more is built on it. False when all is done or something failed.
+// Waits for the largest job that may run now: one whose tables are committed and that follows no job still
+// queued or running on any of its tables (Job::Follows). The keys come first, as soon as their lane has
+// committed: everything else on a table waits for them. False when all is done or something failed.
 bool PostgresSink::TakeJob(std::unique_lock<std::mutex>& lock, Job& job) {
     auto shares = [](const Job& a, const Job& b) {
         return std::any_of(a.touches.begin(), a.touches.end(), [&](const std::string& table) {
@@ -540,9 +562,7 @@ bool PostgresSink::TakeJob(std::unique_lock<std::mutex>& lock, Job& job) {
     auto ready = [&](const Job& candidate) {
         for (const std::string& table : candidate.touches)
             if (pendingTables_.count(table)) return false;
-        auto before = [&](const Job& other) {
-            return other.stage < candidate.stage && shares(other, candidate);
-        };
+        auto before = [&](const Job& other) { return candidate.Follows(other) && shares(other, candidate); };
         return std::none_of(jobs_.begin(), jobs_.end(), before) &&
                std::none_of(running_.begin(), running_.end(), before);
     };

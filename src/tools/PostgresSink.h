@@ -26,8 +26,9 @@ namespace demodata {
 // index sorts on one core, and a single backend was the limit of the whole load. Each lane (a connection and
 // a thread of ours) creates its share of the tables and copies their rows in a transaction of its own: with
 // the server's minimal write-ahead log the rows of a table made in the same transaction are written once.
-// After the lanes commit, the same connections build the keys and indexes table by table (largest first),
-// then the summary blocks (independent of each other), then ANALYZE each table.
+// After a lane commits, its connection and as many more as the machine has cores build the keys, statistics
+// and indexes of its tables, and then the summary blocks (independent of each other) and their statistics,
+// each job as soon as what it needs is there, the longest first.
 //
 // All or nothing: a server transaction cannot span connections, so the set is kept whole another way. The
 // database must be empty to begin with (no tables), and a session lock keeps a second loader out meanwhile;
