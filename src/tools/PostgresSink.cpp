@@ -24,6 +24,9 @@ using PgResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 // slow server instead of filling memory.
 constexpr std::size_t kDepth = 8;
 
+// The COPY text a lane gathers for a table before it sends it: few COPY statements, each worth its set-up.
+constexpr std::size_t kCopyBytes = std::size_t{4} << 20;
+
 // Any number of our own: the session lock that keeps two loaders out of one database at once.
 constexpr const char* kLoaderLock = "SELECT pg_advisory_lock(7163946208613)";
 
@@ -131,6 +134,20 @@ std::string ServerMessage(PGconn* conn) {
     return message;
 }
 
+// Runs a statement (or several, in one transaction) and hands back its result; throws the server's message.
+PgResult Exec(PGconn* conn, const std::string& sql, const std::string& database) {
+    PgResult r(PQexec(conn, sql.c_str()), &PQclear);
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const std::size_t start = sql.find_first_not_of(" \t\r\n");
+        std::string statement = sql.substr(start == std::string::npos ? 0 : start, 60);
+        std::replace(statement.begin(), statement.end(), '\n', ' ');
+        throw std::runtime_error("the server refused " + statement + " (" + database +
+                                 "): " + ServerMessage(conn));
+    }
+    return r;
+}
+
 // COPY's text format: tab between values, \N for NULL, and the backslash, tab and line breaks escaped.
 void AppendText(std::string& out, std::string_view text) {
     for (char c : text) {
@@ -164,7 +181,7 @@ struct PostgresSink::Lane {
     std::vector<std::vector<std::uint32_t>> rows;  // by table: the rows of the batch being copied
     std::vector<std::size_t> copied;               // by table: rows copied so far
     std::vector<Job> built;                        // the keys and indexes to build once committed
-    std::string buffer;
+    std::vector<std::string> text;                 // by table: COPY text not sent yet
     std::thread thread;
 };
 
@@ -206,14 +223,7 @@ PostgresSink::PostgresSink(const catalog::ServerDatabase& target, std::size_t la
     } catch (const vb::Error& e) {
         throw std::runtime_error(e.Description());
     }
-    auto exec = [&](const char* sql) {
-        PgResult r(PQexec(conn_.get(), sql), &PQclear);
-        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw std::runtime_error("the server refused the load (" + database_ +
-                                     "): " + ServerMessage(conn_.get()));
-        return r;
-    };
+    auto exec = [&](const std::string& sql) { return Exec(conn_.get(), sql, database_); };
     exec(kLoaderLock);
     PgResult tables =
         exec("SELECT count(*) FROM pg_tables WHERE schemaname NOT IN ('pg_catalog', 'information_schema')");
@@ -231,6 +241,7 @@ PostgresSink::PostgresSink(const catalog::ServerDatabase& target, std::size_t la
         lanes_.push_back(std::make_unique<Lane>());
         lanes_.back()->rows.resize(kTableCount);
         lanes_.back()->copied.resize(kTableCount);
+        lanes_.back()->text.resize(kTableCount);
     }
     // The schema in the server's words, as the console's own statements are. Each table goes to the lane
     // that holds the least so far, the largest first; its secondary indexes come after the bulk load: one
@@ -388,11 +399,7 @@ void PostgresSink::Run(Lane& lane) {
                 std::unique_lock lock(mutex_);
                 if (!TakeJob(lock, job)) return;
             }
-            PgResult r(PQexec(lane.conn.get(), job.sql.c_str()), &PQclear);
-            const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-                throw std::runtime_error("the server refused " + job.sql.substr(0, 60) + " (" + database_ +
-                                         "): " + ServerMessage(lane.conn.get()));
+            Exec(lane.conn.get(), job.sql, database_);
             JobDone(job);
         }
     } catch (const vb::Error& e) {
@@ -409,15 +416,7 @@ void PostgresSink::Run(Lane& lane) {
 // (checked once by a sort when they are made again, instead of a b-tree probe per row) and queued to be
 // made again, with the same names, after the commit.
 void PostgresSink::Load(Lane& lane) {
-    PGconn* conn = lane.conn.get();
-    auto exec = [&](const std::string& sql) {
-        PgResult r(PQexec(conn, sql.c_str()), &PQclear);
-        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw std::runtime_error("the server refused " + sql.substr(0, 60) + " (" + database_ +
-                                     "): " + ServerMessage(conn));
-        return r;
-    };
+    auto exec = [&](const std::string& sql) { return Exec(lane.conn.get(), sql, database_); };
     // Indexes and summaries are built once from all the rows: sorts in memory rather than in files.
     exec("SET maintenance_work_mem = '256MB'");
     exec("BEGIN");
@@ -462,11 +461,14 @@ void PostgresSink::Load(Lane& lane) {
         }
         for (std::size_t t = 0; t < kTableCount; ++t) {
             if (lane.rows[t].empty()) continue;
-            Copy(lane, static_cast<Table>(t), *batch, lane.rows[t]);
+            Format(lane, static_cast<Table>(t), *batch, lane.rows[t]);
             lane.copied[t] += lane.rows[t].size();
             lane.rows[t].clear();
+            if (lane.text[t].size() >= kCopyBytes) Copy(lane, static_cast<Table>(t));
         }
     }
+    for (std::size_t t = 0; t < kTableCount; ++t)
+        if (!lane.text[t].empty()) Copy(lane, static_cast<Table>(t));
     {
         // Recorded before the commit: should the commit's answer be lost, the tables may be there all the
         // same.
@@ -476,24 +478,11 @@ void PostgresSink::Load(Lane& lane) {
     exec("COMMIT");
 }
 
-void PostgresSink::Copy(Lane& lane, Table table, const RowBatch& batch,
-                        const std::vector<std::uint32_t>& rows) {
+// The rows in COPY's text format, after those of the table not sent yet.
+void PostgresSink::Format(Lane& lane, Table table, const RowBatch& batch,
+                          const std::vector<std::uint32_t>& rows) {
     using Kind = RowBatch::Cell::Kind;
-    PGconn* conn = lane.conn.get();
-    const TableDef& def = Describe(table);
-    auto fail = [&] {
-        throw std::runtime_error(std::string("cannot load ") + def.name + " (" + database_ +
-                                 "): " + ServerMessage(conn));
-    };
-    std::string copy = std::string("COPY ") + def.name + " (";
-    for (std::size_t i = 0; i < def.columns.size(); ++i)
-        copy += (i ? ", " : "") + std::string(def.columns[i]);
-    copy += ") FROM STDIN";
-    PgResult start(PQexec(conn, copy.c_str()), &PQclear);
-    if (PQresultStatus(start.get()) != PGRES_COPY_IN) fail();
-
-    std::string& buffer = lane.buffer;
-    buffer.clear();
+    std::string& buffer = lane.text[static_cast<std::size_t>(table)];
     char number[40];
     for (std::uint32_t row : rows) {
         bool first = true;
@@ -519,9 +508,27 @@ void PostgresSink::Copy(Lane& lane, Table table, const RowBatch& batch,
         }
         buffer += '\n';
     }
-    if (PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) != 1 ||
+}
+
+// One COPY of the table's rows formatted so far.
+void PostgresSink::Copy(Lane& lane, Table table) {
+    PGconn* conn = lane.conn.get();
+    const TableDef& def = Describe(table);
+    auto fail = [&] {
+        throw std::runtime_error(std::string("cannot load ") + def.name + " (" + database_ +
+                                 "): " + ServerMessage(conn));
+    };
+    std::string copy = std::string("COPY ") + def.name + " (";
+    for (std::size_t i = 0; i < def.columns.size(); ++i)
+        copy += (i ? ", " : "") + std::string(def.columns[i]);
+    copy += ") FROM STDIN";
+    PgResult start(PQexec(conn, copy.c_str()), &PQclear);
+    if (PQresultStatus(start.get()) != PGRES_COPY_IN) fail();
+    std::string& text = lane.text[static_cast<std::size_t>(table)];
+    if (PQputCopyData(conn, text.data(), static_cast<int>(text.size())) != 1 ||
         PQputCopyEnd(conn, nullptr) != 1)
         fail();
+    text.clear();
     bool failed = false;
     while (PGresult* r = PQgetResult(conn)) {
         failed = failed || PQresultStatus(r) != PGRES_COMMAND_OK;

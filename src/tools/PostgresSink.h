@@ -57,7 +57,8 @@ private:
 
     void Run(Lane& lane);
     void Load(Lane& lane);
-    void Copy(Lane& lane, Table table, const RowBatch& batch, const std::vector<std::uint32_t>& rows);
+    void Format(Lane& lane, Table table, const RowBatch& batch, const std::vector<std::uint32_t>& rows);
+    void Copy(Lane& lane, Table table);
     void QueueSummariesAndStatistics();
     void Committed(Lane& lane);
     bool TakeJob(std::unique_lock<std::mutex>& lock, Job& job);
