@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "runtime/Error.h"
@@ -148,15 +149,196 @@ std::string SavepointName(int level) {
     return "ado_level_" + std::to_string(level);
 }
 
+// Outside a transaction the temporary tables keep no rollback journal: a report batch fills and empties them
+// on every run, and journaling the pages freed by the last run doubled the cost of the fill. What a failing
+// statement wrote there stays (a batch that fails drops the tables it made). Inside a transaction they are
+// journaled again, so that a rollback takes their changes back with the rest.
+int JournalTemporaryTables(sqlite3* db, bool journal) noexcept {
+    char sql[64];
+    std::snprintf(sql, sizeof sql, "PRAGMA %s.journal_mode = %s", kSqliteTemporarySchema,
+                  journal ? "MEMORY" : "OFF");
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The table names of a temporary-table statement, folded to compare as the engine does.
+std::string Folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool StartsWithWord(std::string_view text, size_t& at, std::string_view word) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+        ++at;
+    if (text.size() - at < word.size() || Folded(text.substr(at, word.size())) != word) return false;
+    at += word.size();
+    return true;
+}
+
+// `DROP TABLE [IF EXISTS] tempdb."#x"` and `CREATE TABLE tempdb."#x" (...)` as the translation writes them:
+// the statement's kind and the table's name (folded); anything else is Other.
+struct TemporaryTableStatement {
+    enum class Kind { Other, Create, Drop } kind = Kind::Other;
+    std::string name;
+};
+
+TemporaryTableStatement ReadTemporaryTableStatement(std::string_view sql) {
+    TemporaryTableStatement out;
+    size_t at = 0;
+    bool create = false;
+    if (StartsWithWord(sql, at, "create"))
+        create = true;
+    else if (!StartsWithWord(sql, at, "drop"))
+        return out;
+    if (!StartsWithWord(sql, at, "table")) return out;
+    const size_t beforeIf = at;
+    if (!create && !StartsWithWord(sql, at, "if")) at = beforeIf;
+    if (at != beforeIf && !StartsWithWord(sql, at, "exists")) return out;
+    const std::string prefix = std::string(kSqliteTemporarySchema) + ".\"";
+    if (!StartsWithWord(sql, at, prefix)) return out;
+    const size_t close = sql.find('"', at);
+    if (close == std::string_view::npos || close == at || sql[at] != '#') return out;
+    // A quote doubled inside the name: not worth reading.
+    if (close + 1 < sql.size() && sql[close + 1] == '"') return out;
+    std::string name = Folded(sql.substr(at, close - at));
+    at = close + 1;
+    if (create) {
+        if (!StartsWithWord(sql, at, "(")) return out;
+    } else {
+        while (at < sql.size() && (sql[at] == ' ' || sql[at] == ';' || sql[at] == '\r' || sql[at] == '\n')) ++at;
+        if (at != sql.size()) return out;
+    }
+    out.kind = create ? TemporaryTableStatement::Kind::Create : TemporaryTableStatement::Kind::Drop;
+    out.name = std::move(name);
+    return out;
+}
+
+std::string QuotedTemporaryTable(const std::string& foldedName) {
+    return std::string(kSqliteTemporarySchema) + ".\"" + foldedName + "\"";
+}
+
+// `sql` with every quoted `"name"` (folded: `folded` is `sql` folded) naming `physical` instead.
+std::string NamingTable(const std::string& sql, const std::string& folded, const std::string& name,
+                        const std::string& physical) {
+    const std::string quoted = "\"" + name + "\"";
+    std::string out;
+    size_t from = 0;
+    for (size_t at = folded.find(quoted); at != std::string::npos; at = folded.find(quoted, from)) {
+        out.append(sql, from, at - from).append("\"" + physical + "\"");
+        from = at + quoted.size();
+    }
+    return out.append(sql, from, std::string::npos);
+}
+
+// The handle's temporary tables live in a database of their own, which no statement may take away.
+int GuardTemporarySchema(void*, int action, const char* name, const char*, const char*, const char*) {
+    return action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0 ? SQLITE_DENY
+                                                                                                 : SQLITE_OK;
+}
+
 }  // namespace
+
+std::string Database::KeptTable::Physical(const std::string& name, int variant) {
+    return variant == 0 ? name : name + "~" + std::to_string(variant);
+}
+
+void Database::ForgetKeptTable(const std::string& name) {
+    auto it = kept_.find(name);
+    if (it == kept_.end()) return;
+    const size_t variants = it->second.creates.size();
+    kept_.erase(it);
+    for (size_t k = 0; k < variants; ++k)
+        Exec(db_, ("DROP TABLE IF EXISTS " +
+                   QuotedTemporaryTable(KeptTable::Physical(name, static_cast<int>(k))))
+                      .c_str());
+}
+
+void Database::SettleKeptTables() {
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        const std::string name = it->first;
+        KeptTable& table = it->second;
+        ++it;
+        if (table.current < 0) {
+            ForgetKeptTable(name);
+            continue;
+        }
+        for (size_t k = 0; k < table.creates.size(); ++k)
+            if (static_cast<int>(k) != table.current)
+                Exec(db_, ("DROP TABLE " + QuotedTemporaryTable(KeptTable::Physical(name, static_cast<int>(k))))
+                              .c_str());
+        if (table.current != 0)
+            Exec(db_, ("ALTER TABLE " + QuotedTemporaryTable(KeptTable::Physical(name, table.current)) +
+                       " RENAME TO \"" + name + "\"")
+                          .c_str());
+        table.creates = {table.creates[static_cast<size_t>(table.current)]};
+        table.current = 0;
+    }
+}
+
+Database::Kept Database::KeepTemporaryTable(const std::string& sql, std::string& rewritten) {
+    if (kept_.empty()) return Kept::Run;
+    const TemporaryTableStatement t = ReadTemporaryTableStatement(sql);
+    auto it = t.kind == TemporaryTableStatement::Kind::Other ? kept_.end() : kept_.find(t.name);
+    if (it != kept_.end()) {
+        KeptTable& table = it->second;
+        if (t.kind == TemporaryTableStatement::Kind::Drop && table.current >= 0) {
+            Exec(db_, ("DELETE FROM " + QuotedTemporaryTable(KeptTable::Physical(t.name, table.current))).c_str());
+            table.current = -1;
+            return Kept::Done;
+        }
+        if (t.kind == TemporaryTableStatement::Kind::Create && table.current < 0) {
+            const auto same = std::find(table.creates.begin(), table.creates.end(), sql);
+            if (same != table.creates.end()) {
+                table.current = static_cast<int>(same - table.creates.begin());
+                return Kept::Done;
+            }
+            if (table.creates.size() < kKeptVariants) {
+                const int variant = static_cast<int>(table.creates.size());
+                Exec(db_, NamingTable(sql, Folded(sql), t.name, KeptTable::Physical(t.name, variant)).c_str());
+                table.creates.push_back(sql);
+                table.current = variant;
+                return Kept::Done;
+            }
+        }
+        // Dropped and named again, or made once more than the variants kept: the engine answers.
+        if (table.current < 0) ForgetKeptTable(t.name);
+        return Kept::Run;
+    }
+    const std::string folded = Folded(sql);
+    // A look at the schema sees the tables under their own names.
+    if (folded.find("sqlite_") != std::string::npos || folded.find("pragma") != std::string::npos) {
+        SettleKeptTables();
+        return Kept::Run;
+    }
+    bool renamed = false;
+    for (auto entry = kept_.begin(); entry != kept_.end();) {
+        const std::string name = entry->first;
+        const int current = entry->second.current;
+        ++entry;
+        if (current == 0 || folded.find("\"" + name + "\"") == std::string::npos) continue;
+        if (current < 0) {
+            ForgetKeptTable(name);
+            continue;
+        }
+        rewritten = NamingTable(renamed ? rewritten : sql, renamed ? Folded(rewritten) : folded, name,
+                                KeptTable::Physical(name, current));
+        renamed = true;
+    }
+    return renamed ? Kept::Rewritten : Kept::Run;
+}
 
 RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
                            const std::vector<vb::Variant>& parameters, int64_t& changed) {
     RecordsetPtr result;
     size_t nextParameter = 0;
     try {
+        std::string rewritten;
         for (const std::string& sql : batch.statements) {
-            std::string_view rest = sql;
+            const Kept kept = KeepTemporaryTable(sql, rewritten);
+            if (kept == Kept::Done) continue;
+            const TemporaryTableStatement made = ReadTemporaryTableStatement(sql);
+            std::string_view rest = kept == Kept::Rewritten ? std::string_view(rewritten) : std::string_view(sql);
             while (!rest.empty()) {
                 const size_t left = rest.size();
                 int rc = SQLITE_OK;
@@ -182,8 +364,13 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
                 }
                 changed += sqlite3_total_changes(db_) - before;
             }
+            if (made.kind == TemporaryTableStatement::Kind::Create) kept_[made.name] = KeptTable{{sql}, 0};
         }
     } catch (...) {
+        try {
+            for (const std::string& name : batch.temporaryTables) ForgetKeptTable(Folded(name));
+        } catch (...) {  // the engine's own message is the one to raise
+        }
         DropTemporaryTables(db_, batch.temporaryTables);
         throw;
     }
@@ -191,6 +378,7 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
 }
 
 void Database::RunNative(std::string_view sql) {
+    SettleKeptTables();
     Exec(db_, std::string(sql).c_str());
 }
 
@@ -198,12 +386,25 @@ void Database::Begin(int level) {
     // The write lock is taken at the start, waiting for other writers: a transaction that read first and
     // wrote later could only fail at once when another station writes at the same time.
     // A file that may only be read takes a plain read transaction.
-    if (level > 1)
+    SettleKeptTables();
+    if (level > 1) {
         Exec(db_, ("SAVEPOINT " + SavepointName(level)).c_str());
-    else if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if (sqlite3_db_readonly(db_, "main") != 1) RaiseSqlite(db_);
-        Exec(db_, "BEGIN");
+        return;
     }
+    if (JournalTemporaryTables(db_, true) != SQLITE_OK) RaiseSqlite(db_);
+    try {
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (sqlite3_db_readonly(db_, "main") != 1) RaiseSqlite(db_);
+            Exec(db_, "BEGIN");
+        }
+    } catch (...) {
+        Ended();
+        throw;
+    }
+}
+
+void Database::Ended() noexcept {
+    if (sqlite3_get_autocommit(db_)) JournalTemporaryTables(db_, false);
 }
 
 bool Database::Commit(int level) {
@@ -212,14 +413,21 @@ bool Database::Commit(int level) {
         return true;
     }
     // The database may already have ended it (a failure it cannot continue from): nothing was kept.
-    if (sqlite3_get_autocommit(db_)) return false;
+    if (sqlite3_get_autocommit(db_)) {
+        Ended();
+        return false;
+    }
     Exec(db_, "COMMIT");
+    Ended();
     return true;
 }
 
 void Database::Rollback(int level) {
+    // The engine brings back what the transaction dropped and forgets what it made.
+    kept_.clear();
     if (level == 1) {
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+        Ended();
     } else {
         const std::string name = SavepointName(level);
         Exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
@@ -227,7 +435,9 @@ void Database::Rollback(int level) {
 }
 
 void Database::Abandon() noexcept {
+    kept_.clear();
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    Ended();
 }
 
 std::string Handles::CanonicalOf(const std::filesystem::path& file) {
@@ -282,8 +492,15 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
         }
     }
     RegisterFunctions(guard.db);
-    // Temporary tables ("#name") of report batches live and die within a call: memory, not a file.
-    sqlite3_exec(guard.db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // Temporary tables ("#name") of report batches live and die within a call: memory, not a file, and a
+    // database of their own, so that making and dropping them keeps the handle's other statements prepared.
+    // The engine's own sorts and interim tables keep its default store: held in memory, they cost a quarter
+    // more time on every grouped report.
+    if (sqlite3_exec(guard.db, (std::string("ATTACH DATABASE ':memory:' AS ") + kSqliteTemporarySchema).c_str(),
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        RaiseOpen(std::string("The database file cannot be opened (") + sqlite3_errmsg(guard.db) + ")", file);
+    JournalTemporaryTables(guard.db, false);
+    sqlite3_set_authorizer(guard.db, GuardTemporarySchema, nullptr);
 
     std::shared_ptr<Database> db(new Database(guard.db, key));
     guard.db = nullptr;

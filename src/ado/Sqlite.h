@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ado/Connection.h"
 #include "ado/Session.h"
@@ -40,11 +41,38 @@ public:
 private:
     friend class Handles;
     Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    // After the outermost transaction: the temporary tables go back to keeping no journal.
+    void Ended() noexcept;
+    // A statement about a kept temporary table (see kept_): run as it stands, run as `rewritten` (naming the
+    // table that stands for one), or answered here.
+    enum class Kept { Run, Rewritten, Done };
+    Kept KeepTemporaryTable(const std::string& sql, std::string& rewritten);
+    // Drops every table that stands for `name` (folded) and forgets it.
+    void ForgetKeptTable(const std::string& name);
+    // Leaves only the tables that stand, under their own names: before a transaction, a native statement or a
+    // look at the schema.
+    void SettleKeptTables();
 
     sqlite3* db_;
     std::string path_;
     // The same texts come again and again; preparing one costs more than running it on a small set.
     StatementCache statements_;
+    // Report batches drop and make the same temporary tables on every run, and every statement that reads one
+    // is prepared again whenever the temporary tables' schema changed. A table made by a plain CREATE TABLE is
+    // kept here by its name (folded) with the texts that made it: dropping it empties it instead, and making
+    // it again with a text seen before finds that table standing. A few definitions of one name (a component
+    // that fills "#DATA" for customers, then for suppliers) each keep a table of their own, "<name>~<n>" for
+    // the second on, and the statements that name the table are run naming the one that stands for it. Any
+    // other statement that names a table dropped so drops it first for real; a transaction, a native statement
+    // and a look at the schema first leave only the standing tables, under their own names (so a rollback
+    // brings back tables the engine knows of).
+    struct KeptTable {
+        std::vector<std::string> creates;  // variant k is the table Physical(name, k)
+        int current = 0;                   // the variant that stands for the table; -1: dropped
+        static std::string Physical(const std::string& name, int variant);
+    };
+    static constexpr size_t kKeptVariants = 4;
+    std::map<std::string, KeptTable> kept_;
 };
 
 // Process-wide table of the handles in use, by the file's canonical path. It only observes: each handle is

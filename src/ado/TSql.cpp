@@ -1053,7 +1053,7 @@ Translation TranslateTSql(std::string_view text, Dialect dialect) {
 
 std::string TemporaryTableName(std::string_view hashName, Dialect dialect) {
     if (dialect == Dialect::PostgreSQL) return "pg_temp." + QuotedName(FoldedName(hashName));
-    std::string out = "temp.\"";
+    std::string out = std::string(kSqliteTemporarySchema) + ".\"";
     for (char c : hashName) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + '"';
 }

@@ -33,7 +33,13 @@ struct Translation {
 // column citext.
 Translation TranslateTSql(std::string_view text, Dialect dialect = Dialect::SQLite);
 
-// The engine's name of a temporary table "#name": the table "#name" in the temp schema.
+// On SQLite, the database attached to every handle that holds the temporary tables "#name". SQLite expires
+// every prepared statement of a handle when its own temp schema changes; a change in an attached database
+// only expires the statements that read it, so the batches that make and drop "#name" tables leave the
+// handle's other statements prepared.
+inline constexpr const char* kSqliteTemporarySchema = "tempdb";
+
+// The engine's name of a temporary table "#name": the table "#name" in the temporary tables' schema.
 std::string TemporaryTableName(std::string_view hashName, Dialect dialect = Dialect::SQLite);
 
 // Translations of texts seen before, kept so that a text the console sends again is not re-read.

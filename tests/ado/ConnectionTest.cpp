@@ -242,6 +242,66 @@ TEST_F(ConnectionTest, ATextRunAgainSeesTheTablesAsTheyAreNow) {
     EXPECT_EQ(Column(*cn->Execute(read, {"x"}), "FName"), (std::vector<std::string>{"d"}));
 }
 
+// Report batches drop and make the same "#name" tables on every run; the handle keeps such a table and empties
+// it, which nobody may tell from a table dropped and made anew, a transaction's rollback included.
+TEST_F(ConnectionTest, TemporaryTablesDroppedAndMadeAgainAreNewTables) {
+    auto cn = Open();
+    const auto names = [&] { return Column(*cn->Execute("SELECT FName FROM #T ORDER BY FName"), "FName"); };
+    const auto tables = [&] { return cn->Execute("SELECT count(*) FROM tempdb.sqlite_master")->Fields()[0].Value(); };
+    const std::string make = "CREATE TABLE #T (FName nvarchar(20))";
+    cn->Execute(make);
+    cn->Execute("INSERT INTO #T VALUES ('a')");
+    cn->Execute("IF OBJECT_ID('tempdb..#T') IS NOT NULL DROP TABLE #T");
+    EXPECT_NE(ErrorOf([&] { names(); }).Description().find("no such table"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { cn->Execute("DROP TABLE #T"); }).Description().find("no such table"),
+              std::string::npos);
+    cn->Execute(make);
+    cn->Execute("INSERT INTO #T VALUES ('b')");
+    cn->Execute("DROP TABLE #t");  // the engine's names know no case
+    cn->Execute(make);
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    cn->Execute("INSERT INTO #T VALUES ('c')");
+    // Two definitions of one name, taking turns.
+    const std::string other = "CREATE TABLE #T (FName nvarchar(20), FQty int)";
+    for (int turn = 0; turn < 3; ++turn) {
+        cn->Execute("DROP TABLE #T");
+        cn->Execute(other);
+        EXPECT_EQ(cn->Execute("SELECT * FROM #T")->Fields().Count(), 2);
+        cn->Execute("INSERT INTO #T VALUES ('f', 1)");
+        EXPECT_EQ(names(), std::vector<std::string>{"f"});
+        cn->Execute("DROP TABLE #T");
+        cn->Execute(make);
+        EXPECT_EQ(cn->Execute("SELECT * FROM #T")->Fields().Count(), 1);
+        EXPECT_EQ(names(), std::vector<std::string>{});
+        cn->Execute("INSERT INTO #T VALUES ('g')");
+    }
+    cn->Execute("DROP TABLE #T");
+    cn->Execute(other);
+    cn->Execute("INSERT INTO #T VALUES ('h', 2)");
+    EXPECT_EQ(tables(), Variant(1));  // the schema shows the table under its own name, once
+    EXPECT_EQ(Column(*cn->Execute("SELECT FName FROM #T WHERE FQty = 2"), "FName"), std::vector<std::string>{"h"});
+    cn->Execute("DROP TABLE #T");
+    EXPECT_EQ(tables(), Variant(0));
+
+    cn->Execute(make);
+    cn->Execute("INSERT INTO #T VALUES ('d')");
+    cn->BeginTrans();
+    cn->Execute("DROP TABLE #T");
+    cn->Execute(make);
+    cn->Execute("INSERT INTO #T VALUES ('e')");
+    cn->Execute("CREATE TABLE #U (FQty int)");
+    cn->RollbackTrans();
+    EXPECT_EQ(names(), std::vector<std::string>{"d"});
+    cn->Execute("CREATE TABLE #U (FQty int)");  // the rollback took the first one away
+    cn->BeginTrans();
+    cn->Execute("DROP TABLE #T");
+    cn->CommitTrans();
+    EXPECT_NE(ErrorOf([&] { names(); }).Description().find("no such table"), std::string::npos);
+    EXPECT_EQ(tables(), Variant(1));
+    EXPECT_NE(ErrorOf([&] { cn->Execute("DETACH DATABASE tempdb"); }).Description().find("not authorized"),
+              std::string::npos);
+}
+
 TEST_F(ConnectionTest, ConnectionsToOneFileShareTemporaryTables) {
     auto console = Open();
     {

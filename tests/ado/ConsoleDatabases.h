@@ -76,7 +76,7 @@ protected:
     vb::Variant TemporaryTables() {
         return Scalar(*main,
                       engine() == Engine::File
-                          ? "select count(*) from temp.sqlite_master"
+                          ? "select count(*) from tempdb.sqlite_master"
                           : "select count(*) from pg_class where relpersistence = 't' and relkind = 'r'");
     }
 

@@ -51,9 +51,9 @@ TEST(TSql, FormsAreRewrittenIntoSqlite) {
         {"Set Nocount on\r\nCreate Table #T(FQty decimal(28, 10) not null)\r\nInsert Into #T(FQty) Select "
          "FQty From "
          "ICInventory\r\n select ISNULL(sum(FQty),0) from #T\r\n Drop Table #T\r\n Set Nocount off",
-         {"Create Table temp.\"#T\"(FQty decimal(28, 10) not null)",
-          "Insert Into temp.\"#T\"(FQty) Select FQty From ICInventory",
-          "select IFNULL(sum(FQty),0) from temp.\"#T\"", "Drop Table temp.\"#T\""}},
+         {"Create Table tempdb.\"#T\"(FQty decimal(28, 10) not null)",
+          "Insert Into tempdb.\"#T\"(FQty) Select FQty From ICInventory",
+          "select IFNULL(sum(FQty),0) from tempdb.\"#T\"", "Drop Table tempdb.\"#T\""}},
         // The report table's renames.
         {"update t1 set  t1.FRptName=t2.FRptName   from t_Rpt_Content_Mird t1,t_Rpt_Content t2   where "
          "t1.FRptID=t2.FRptID and t2.FRptType = 1 and  t2.FVisibleInList='1'",
@@ -81,8 +81,8 @@ TEST(TSql, FormsAreRewrittenIntoSqlite) {
         // What a component builds its #DATA with.
         {"IF OBJECT_ID('tempdb..#DATA') IS NOT NULL DROP TABLE #DATA\r\nselect a, b into #DATA from t\r\n"
          "GO\r\nSELECT * FROM #DATA Order by FSumSort",
-         {"DROP TABLE IF EXISTS temp.\"#DATA\"", "CREATE TABLE temp.\"#DATA\" AS select a, b  from t",
-          "SELECT * FROM temp.\"#DATA\" Order by FSumSort"}},
+         {"DROP TABLE IF EXISTS tempdb.\"#DATA\"", "CREATE TABLE tempdb.\"#DATA\" AS select a, b  from t",
+          "SELECT * FROM tempdb.\"#DATA\" Order by FSumSort"}},
         // SQLite's own statement bodies are not split.
         {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = 1; SELECT CASE WHEN 1 THEN 2 END; END; "
          "insert into t values (1) on conflict (a) do update set a = 2",

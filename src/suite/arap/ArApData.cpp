@@ -104,23 +104,30 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         auto moved = [](const std::string& column) {
             return "SUM(COALESCE(e." + column + ", 0) - COALESCE(b." + column + ", 0))";
         };
+        // Across currencies the "For" sums are the base sums: each is summed once and read twice.
+        const bool oneSum = currency == 0;
+        const std::string beginBase = oneSum ? "a.BeginFor" : "a.BeginBase";
+        const std::string amountBase = oneSum ? "a.AmountFor" : "a.AmountBase";
+        const std::string settleBase = oneSum ? "a.SettleFor" : "a.SettleBase";
+        auto baseSum = [oneSum](const std::string& sum, const char* as) {
+            return oneSum ? std::string() : ", " + sum + " AS " + as;
+        };
         // In whole cents: a balance is exactly zero or not.
         rpt::Conditions cents;
-        cents.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR a.BeginBase <> 0)");
+        cents.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR " + beginBase + " <> 0)");
         cents.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
         if (balanceNotZero) cents.Add("a.BeginFor + a.AmountFor - a.SettleFor <> 0");
-        rows = ColumnList(n) +
-                 " SELECT 0, c.FItemID, c.FNumber, c.FName, a.BeginFor / 100.0, a.BeginBase / 100.0, "
-                 "a.AmountFor / 100.0, a.AmountBase / 100.0, a.SettleFor / 100.0, a.SettleBase / 100.0, "
-                 "(a.BeginFor + a.AmountFor - a.SettleFor) / 100.0, (a.BeginBase + a.AmountBase - a.SettleBase) "
-                 "/ 100.0 FROM (SELECT k.FPartnerID AS FPartnerID, SUM(COALESCE(b." +
-                 af + ", 0) - COALESCE(b." + sf +
-                 ", 0)) AS BeginFor, SUM(COALESCE(b.FAmount, 0) - COALESCE(b.FSettleAmount, 0)) AS BeginBase, " +
-                 moved(af) + " AS AmountFor, " + moved("FAmount") + " AS AmountBase, " + moved(sf) +
-                 " AS SettleFor, " + moved("FSettleAmount") + " AS SettleBase FROM t_RP_BalanceKey k" +
-                 latest("b", "<") + latest("e", "<=") + " WHERE k.FRP = " + std::to_string(n.rp) +
-                 (currency != 0 ? " AND k.FCurrencyID = ?" : "") + " GROUP BY k.FPartnerID) a JOIN " +
-                 n.partnerTable + " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + cents.And();
+        rows = ColumnList(n) + " SELECT 0, c.FItemID, c.FNumber, c.FName, a.BeginFor / 100.0, " + beginBase +
+               " / 100.0, a.AmountFor / 100.0, " + amountBase + " / 100.0, a.SettleFor / 100.0, " + settleBase +
+               " / 100.0, (a.BeginFor + a.AmountFor - a.SettleFor) / 100.0, (" + beginBase + " + " + amountBase +
+               " - " + settleBase + ") / 100.0 FROM (SELECT k.FPartnerID AS FPartnerID, SUM(COALESCE(b." + af +
+               ", 0) - COALESCE(b." + sf + ", 0)) AS BeginFor" +
+               baseSum("SUM(COALESCE(b.FAmount, 0) - COALESCE(b.FSettleAmount, 0))", "BeginBase") + ", " +
+               moved(af) + " AS AmountFor" + baseSum(moved("FAmount"), "AmountBase") + ", " + moved(sf) +
+               " AS SettleFor" + baseSum(moved("FSettleAmount"), "SettleBase") + " FROM t_RP_BalanceKey k" +
+               latest("b", "<") + latest("e", "<=") + " WHERE k.FRP = " + std::to_string(n.rp) +
+               (currency != 0 ? " AND k.FCurrencyID = ?" : "") + " GROUP BY k.FPartnerID) a JOIN " +
+               n.partnerTable + " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + cents.And();
         values = {vb::Variant(begin), vb::Variant(end)};
         if (currency != 0) values.emplace_back(currency);
         values.insert(values.end(), cents.Values().begin(), cents.Values().end());

@@ -89,10 +89,14 @@ ado::RecordsetPtr Rpt171::Compute(ado::Connection& db, const rpt::Filter& filter
     rpt::Conditions where;
     where.Add("h.FCancellation = 0");
     where.Range("h.FDate", filter.Date("BDate", month.begin), filter.Date("EDate", month.end));
-    where.Range("i.FNumber", filter.Text("BItemNumber"), filter.Text("EItemNumber"));
-    where.Range("st.FNumber", filter.Text("BStockNumber"), filter.Text("EStockNumber"));
-    if (filter.Number("ShowVirtual", 1) == 0)
-        where.Add("COALESCE(st.FTypeID, 500) <> " + std::to_string(kVirtualStock));
+    const std::string items[] = {filter.Text("BItemNumber"), filter.Text("EItemNumber")};
+    const std::string stocks[] = {filter.Text("BStockNumber"), filter.Text("EStockNumber")};
+    const bool allStocks = filter.Number("ShowVirtual", 1) != 0;
+    where.Range("i.FNumber", items[0], items[1]);
+    where.Range("st.FNumber", stocks[0], stocks[1]);
+    if (!allStocks) where.Add("COALESCE(st.FTypeID, 500) <> " + std::to_string(kVirtualStock));
+    const bool byItem = !items[0].empty() || !items[1].empty();
+    const bool byStock = !stocks[0].empty() || !stocks[1].empty() || !allStocks;
 
     struct Figure {
         const char* name;
@@ -105,22 +109,26 @@ ado::RecordsetPtr Rpt171::Compute(ado::Connection& db, const rpt::Filter& filter
         {"FCurDayOutQtySale", "21", "e.FQty"},    {"FCurDayOutAmountSale", "21", "e.FAmount"},
         {"FCurDayOutQtySum", "21, 29", "e.FQty"}, {"FCurDayOutAmountSum", "21, 29", "e.FAmount"},
     };
+    // The sums per material first, the names then joined to the few rows: the material and warehouse are
+    // joined to the lines only where a condition reads them.
+    std::string sums = "SELECT e.FItemID AS FItemID";
     std::string detail =
         "SELECT 0 AS FSumSort, COALESCE(i.FNumber, '') AS FItemNumber, COALESCE(i.FName, '') AS FName, "
         "COALESCE(i.FModel, '') AS fmodel, COALESCE(u.FName, '') AS FUnitName";
     std::string total = "SELECT 101, '', '合计', '', ''";
     for (const Figure& f : figures) {
-        detail += std::string(", ROUND(SUM(CASE WHEN h.FTranType IN (") + f.tranTypes + ") THEN " + f.value +
-                  " ELSE 0 END), 2) AS " + f.name;
+        sums += std::string(", ROUND(SUM(CASE WHEN h.FTranType IN (") + f.tranTypes + ") THEN " + f.value +
+                " ELSE 0 END), 2) AS " + f.name;
+        detail += std::string(", g.") + f.name;
         total += std::string(", COALESCE(ROUND(SUM(") + f.name + "), 2), 0)";
     }
-    detail +=
-        " FROM ICStockBill h JOIN ICStockBillEntry e ON e.FInterID = h.FInterID"
-        " LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
-        "i.FUnitID"
-        " LEFT JOIN t_Stock st ON st.FItemID = e.FStockID WHERE 1 = 1" +
-        // Grouped by the keys of the item and its unit too, so that their names may be read beside the sums.
-        where.And() + " GROUP BY e.FItemID, i.FItemID, u.FMeasureUnitID";
+    sums += " FROM ICStockBill h JOIN ICStockBillEntry e ON e.FInterID = h.FInterID";
+    if (byItem) sums += " LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID";
+    if (byStock) sums += " LEFT JOIN t_Stock st ON st.FItemID = e.FStockID";
+    sums += " WHERE 1 = 1" + where.And() + " GROUP BY e.FItemID";
+    detail += " FROM (" + sums +
+              ") g LEFT JOIN t_ICItem i ON i.FItemID = g.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
+              "i.FUnitID";
     return WithTotal(db, detail, total, "FItemNumber", where.Values());
 }
 

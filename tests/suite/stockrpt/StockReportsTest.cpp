@@ -97,6 +97,22 @@ TEST_F(StockReports, DailyMovementsOfToday) {
         {"FCurDayOutQtySum", "21, 29", "e.FQty"}, {"FCurDayOutAmountSum", "21, 29", "e.FAmount"}};
     for (const auto& [field, types, what] : figures)
         EXPECT_NEAR(qavtest::Total(*rs, field), moved(types, what), 0.01) << field;
+
+    // Narrowed to some materials and to ordinary warehouses: the conditions read the lines' material and
+    // warehouse.
+    const std::string lines =
+        " FROM ICStockBillEntry e JOIN ICStockBill h ON h.FInterID = e.FInterID LEFT JOIN t_ICItem i ON i.FItemID = "
+        "e.FItemID LEFT JOIN t_Stock st ON st.FItemID = e.FStockID WHERE h.FCancellation = 0 AND h.FDate = "
+        "'2025-06-18' AND h.FTranType IN (21, 29)";
+    auto text = [&](const std::string& sql) { return vb::CStr(Scalar(sql)); };
+    const std::string firstItem = text("SELECT MIN(i.FNumber)" + lines);
+    f->Put("EItemNumber", firstItem);
+    f->Put("ShowVirtual", vb::Integer(0));
+    rs = qavtest::RunReport(registry, "QAVStockRpt.Rpt171", 171, com::Object(f));
+    const std::string narrowed = "SELECT COALESCE(SUM(e.FAmount), 0)" + lines + " AND i.FNumber <= '" + firstItem +
+                                 "' AND COALESCE(st.FTypeID, 500) <> 503";
+    EXPECT_GT(Number(narrowed), 0);
+    EXPECT_NEAR(qavtest::Total(*rs, "FCurDayOutAmountSum"), Number(narrowed), 0.01);
 }
 
 }  // namespace
