@@ -203,10 +203,14 @@ CREATE TABLE t_SaleProfitSum (
     PRIMARY KEY (FKind, FDim, FDate, FKey)
 );
 
+-- Filled with one pass over the lines for all four keys (grouping sets), not one pass per key.
 INSERT INTO t_SaleProfitSum
-SELECT 1, g.d, h.FDate, CASE g.d WHEN 0 THEN e.FItemID WHEN 1 THEN h.FCustID WHEN 7 THEN h.FDeptID ELSE h.FEmpID END, SUM(e.FQty), SUM(e.FSaleAmount), SUM(e.FAmount)
-FROM ICStockBill h JOIN ICStockBillEntry e ON e.FInterID = h.FInterID, (SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 7 UNION ALL SELECT 8) g
-WHERE h.FTranType = 21 AND h.FCancellation = 0 GROUP BY 1, 2, 3, 4;
+SELECT 1, CASE WHEN GROUPING(e.FItemID) = 0 THEN 0 WHEN GROUPING(h.FCustID) = 0 THEN 1 WHEN GROUPING(h.FDeptID) = 0 THEN 7 ELSE 8 END, h.FDate,
+       CASE WHEN GROUPING(e.FItemID) = 0 THEN e.FItemID WHEN GROUPING(h.FCustID) = 0 THEN h.FCustID WHEN GROUPING(h.FDeptID) = 0 THEN h.FDeptID ELSE h.FEmpID END,
+       SUM(e.FQty), SUM(e.FSaleAmount), SUM(e.FAmount)
+FROM ICStockBill h JOIN ICStockBillEntry e ON e.FInterID = h.FInterID
+WHERE h.FTranType = 21 AND h.FCancellation = 0
+GROUP BY GROUPING SETS ((h.FDate, e.FItemID), (h.FDate, h.FCustID), (h.FDate, h.FDeptID), (h.FDate, h.FEmpID));
 
 CREATE FUNCTION tr_icstockbillentry_profit() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -255,9 +259,12 @@ CREATE TRIGGER tr_ICStockBill_Profit AFTER INSERT OR DELETE OR UPDATE OF FInterI
 FOR EACH ROW EXECUTE FUNCTION tr_icstockbill_profit();
 
 INSERT INTO t_SaleProfitSum
-SELECT 2, g.d, h.FDate, CASE g.d WHEN 0 THEN e.FItemID WHEN 1 THEN h.FCustID WHEN 7 THEN h.FDeptID ELSE h.FEmpID END, SUM(e.FQty), SUM(e.FAmount), SUM(e.FCost)
-FROM ICSale h JOIN ICSaleEntry e ON e.FInterID = h.FInterID, (SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 7 UNION ALL SELECT 8) g
-WHERE h.FCancellation = 0 GROUP BY 1, 2, 3, 4;
+SELECT 2, CASE WHEN GROUPING(e.FItemID) = 0 THEN 0 WHEN GROUPING(h.FCustID) = 0 THEN 1 WHEN GROUPING(h.FDeptID) = 0 THEN 7 ELSE 8 END, h.FDate,
+       CASE WHEN GROUPING(e.FItemID) = 0 THEN e.FItemID WHEN GROUPING(h.FCustID) = 0 THEN h.FCustID WHEN GROUPING(h.FDeptID) = 0 THEN h.FDeptID ELSE h.FEmpID END,
+       SUM(e.FQty), SUM(e.FAmount), SUM(e.FCost)
+FROM ICSale h JOIN ICSaleEntry e ON e.FInterID = h.FInterID
+WHERE h.FCancellation = 0
+GROUP BY GROUPING SETS ((h.FDate, e.FItemID), (h.FDate, h.FCustID), (h.FDate, h.FDeptID), (h.FDate, h.FEmpID));
 
 CREATE FUNCTION tr_icsaleentry_profit() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN

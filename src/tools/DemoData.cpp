@@ -85,18 +85,19 @@ int RegisterSet(const Options& options, const catalog::NewAccountSet& entry) {
     return catalogue.Register(entry).id;
 }
 
-// A set on a server: loaded in one transaction there, so that only a complete set is ever kept.
+// A set on a server: loaded over several connections, and dropped again when anything fails, so that only a
+// complete set is ever kept (PostgresSink.h says how).
 Result GenerateOnServer(const Options& options, Day today, Day start) {
     catalog::NewAccountSet entry{options.number,           options.name, options.company,
                                  options.server->database, {},           options.server->server};
     catalog::Validate(entry);  // refuse what the catalogue would refuse before spending time on the set
     Result result;
     {
+        // The sink copies on threads of its own.
         PostgresSink server(*options.server);
-        ThreadedSink writer(server);
-        RowWriter out(writer);
+        RowWriter out(server);
         result = Generator(options, out, today, start).Run();
-        writer.Finish();
+        server.Finish();
     }
     result.accountSetId = RegisterSet(options, entry);
     return result;

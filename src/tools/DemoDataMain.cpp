@@ -57,8 +57,8 @@ Options:
   -h, --help            this text.
 
 The data folder is $QAV_HOME/data when QAV_HOME is set, else $XDG_DATA_HOME/qav (~/.local/share/qav).
-The set is written to a temporary file and moved into place only when complete; on a server it is loaded
-in one transaction.
+The set is written to a temporary file and moved into place only when complete; on a server, whatever of
+it was loaded is dropped again when the load fails.
 )";
 
 std::chrono::year_month_day SystemToday() {

@@ -153,4 +153,37 @@ TEST_F(ServerDemoSet, ADatabaseThatIsNotEmptyOrCannotBeReachedIsRefusedAndNothin
         1);
 }
 
+// The tables are loaded over several connections, each committing its own; a failure after that (here a
+// summary function that is already there) must still leave nothing of the set behind, and nothing of the
+// database's own.
+TEST_F(ServerDemoSet, ALoadThatFailsAfterTablesWereCommittedDropsThemAgain) {
+    const std::string used = server_.NewDatabase();
+    // Each statement on a connection of its own, apart from the loader's; the first value of its result.
+    auto admin = [&](const std::string& sql) {
+        ado::Connection cn;
+        cn.Open(catalog::ConnectionString(location_, used));
+        auto rs = cn.Execute(sql);
+        return rs && rs->Fields().Count() > 0 ? vb::CLng(rs->Fields()[0].Value()) : 0;
+    };
+    admin("CREATE FUNCTION tr_rp_contact_balance() RETURNS integer LANGUAGE sql AS 'SELECT 7'");
+    auto o = SmallSet();
+    o.server = catalog::ServerDatabase{location_, used};
+    try {
+        demodata::Generate(o);
+        ADD_FAILURE() << "the load succeeded over a function of the same name";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("tr_rp_contact_balance"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(catalog::Catalogue::Open().List().empty());
+    EXPECT_EQ(admin("SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"), 0);
+    EXPECT_EQ(
+        admin("SELECT COUNT(*) FROM pg_proc WHERE proname IN ('tr_poorder_sum', 'tr_rp_contact_balance', "
+              "'tr_icsale_profit', 'tr_inventory_stocksum')"),
+        1);
+    EXPECT_EQ(admin("SELECT tr_rp_contact_balance()"), 7);
+    // The database is as it was: a new load there succeeds once the clash is gone.
+    admin("DROP FUNCTION tr_rp_contact_balance()");
+    EXPECT_GT(demodata::Generate(o).lines, 0);
+}
+
 }  // namespace
