@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -171,69 +172,83 @@ std::string FirstOfYear() {
     return Today().substr(0, 4) + "-01-01";
 }
 
+// On a server set the raw SQL runs as a benchmark of its own.
 void Raw(benchmark::State& state, const BenchSet& set, const std::string& name, const std::string& begin) {
-    if (set.server) return RawOnServer(state, set, name, begin);
-    RawSql raw(set, name);
-    for (auto _ : state) raw.Run(begin, Today());
+    RawOnServer(state, set, name, begin);
 }
 
 // ---- the console -------------------------------------------------------------------------------------
 
+// The hand-written SQL of a figure: its file of raw/ and the first day of its period.
+struct RawFigure {
+    std::string name;
+    std::string begin;
+};
+
+// On a file the console and its raw SQL run in turns in one loop, on the same warm cache and under the same
+// load, each side timed apart: the benchmark's time is the console's, "raw_ms" the SQL's and "ratio" the
+// quotient of their sums. Run one after the other, a loaded machine moved the ratio by a third between runs.
 template <class F>
-void Console(benchmark::State& state, const BenchSet& set, int16_t tab, int period, F run) {
+void Console(benchmark::State& state, const BenchSet& set, int16_t tab, int period, const RawFigure& figure,
+             F run) {
     Session& s = SessionOn(set);
     if (tab >= 0) Choose(s.Panel(), tab, period);
     BoxesSeen() = forms::Script().Boxes().size();
+    std::unique_ptr<RawSql> raw;
+    if (!set.server) raw = std::make_unique<RawSql>(set, figure.name);
+    const std::string end = Today();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration console{}, sql{};
     for (auto _ : state) {
+        const auto start = Clock::now();
         run(s.Panel());
+        const auto between = Clock::now();
         if (Failed(state)) break;
+        if (raw) {
+            raw->Run(figure.begin, end);
+            sql += Clock::now() - between;
+        }
+        console += between - start;
+        state.SetIterationTime(std::chrono::duration<double>(between - start).count());
+    }
+    if (raw && sql.count() > 0 && state.iterations() > 0) {
+        state.counters["raw_ms"] = benchmark::Counter(
+            std::chrono::duration<double, std::milli>(sql).count() / static_cast<double>(state.iterations()));
+        state.counters["ratio"] = std::chrono::duration<double>(console) / std::chrono::duration<double>(sql);
     }
 }
 
 void Register(const BenchSet& set) {
     const std::string p = set.label + "/";
-    auto add = [&](const std::string& name, auto fn) {
-        benchmark::RegisterBenchmark((p + name).c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
-    };
     const BenchSet* s = &set;
-    add("board", [s](benchmark::State& st) {
-        Console(st, *s, -1, -1, [](analysis::AnalysisPanel& panel) { panel.RefreshInfoBoard(); });
-    });
-    add("board:raw", [s](benchmark::State& st) { Raw(st, *s, "board", Today()); });
-    add("gross_profit/this_year", [s](benchmark::State& st) {
-        Console(st, *s, analysis::kGrossProfit, kThisYear,
-                [](analysis::AnalysisPanel& panel) { panel.ShowGrossProfitAnalysis(); });
-    });
-    add("gross_profit/this_year:raw", [s](benchmark::State& st) { Raw(st, *s, "gross_profit", FirstOfYear()); });
-    add("receipts_payments/today", [s](benchmark::State& st) {
-        Console(st, *s, analysis::kReceiptPayment, kToday,
-                [](analysis::AnalysisPanel& panel) { panel.ShowReceiptPaymentAnalysis(); });
-    });
-    add("receipts_payments/today:raw", [s](benchmark::State& st) { Raw(st, *s, "receipts_payments", Today()); });
-    add("receipts_payments/this_year", [s](benchmark::State& st) {
-        Console(st, *s, analysis::kReceiptPayment, kThisYear,
-                [](analysis::AnalysisPanel& panel) { panel.ShowReceiptPaymentAnalysis(); });
-    });
-    add("receipts_payments/this_year:raw",
-        [s](benchmark::State& st) { Raw(st, *s, "receipts_payments", FirstOfYear()); });
-    add("inventory_status", [s](benchmark::State& st) {
-        Console(st, *s, analysis::kInventoryStatus, -1,
-                [](analysis::AnalysisPanel& panel) { panel.ShowInventoryStatusAnalysis(); });
-    });
-    add("inventory_status:raw", [s](benchmark::State& st) { Raw(st, *s, "inventory_status", Today()); });
-    add("order_execution/this_year", [s](benchmark::State& st) {
-        Console(st, *s, analysis::kOrderExecution, kThisYear, [](analysis::AnalysisPanel& panel) {
+    // Each figure with its raw SQL; on a server set the raw SQL is a benchmark of its own, "name:raw".
+    auto add = [&](const std::string& name, int16_t tab, int period, RawFigure figure, auto run) {
+        auto* console = benchmark::RegisterBenchmark((p + name).c_str(), [=](benchmark::State& st) {
+            Console(st, *s, tab, period, figure, run);
+        });
+        console->Unit(benchmark::kMillisecond)->UseManualTime();
+        if (!set.server) return;
+        benchmark::RegisterBenchmark((p + name + ":raw").c_str(), [=](benchmark::State& st) {
+            Raw(st, *s, figure.name, figure.begin);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    const std::string today = Today(), firstOfYear = FirstOfYear();
+    add("board", -1, -1, {"board", today}, [](analysis::AnalysisPanel& panel) { panel.RefreshInfoBoard(); });
+    add("gross_profit/this_year", analysis::kGrossProfit, kThisYear, {"gross_profit", firstOfYear},
+        [](analysis::AnalysisPanel& panel) { panel.ShowGrossProfitAnalysis(); });
+    add("receipts_payments/today", analysis::kReceiptPayment, kToday, {"receipts_payments", today},
+        [](analysis::AnalysisPanel& panel) { panel.ShowReceiptPaymentAnalysis(); });
+    add("receipts_payments/this_year", analysis::kReceiptPayment, kThisYear, {"receipts_payments", firstOfYear},
+        [](analysis::AnalysisPanel& panel) { panel.ShowReceiptPaymentAnalysis(); });
+    add("inventory_status", analysis::kInventoryStatus, -1, {"inventory_status", today},
+        [](analysis::AnalysisPanel& panel) { panel.ShowInventoryStatusAnalysis(); });
+    add("order_execution/this_year", analysis::kOrderExecution, kThisYear, {"order_execution", firstOfYear},
+        [](analysis::AnalysisPanel& panel) {
             panel.LoadPurchaseOrderExecution(true);
             panel.LoadSaleOrderExecution(true);
         });
-    });
-    add("order_execution/this_year:raw",
-        [s](benchmark::State& st) { Raw(st, *s, "order_execution", FirstOfYear()); });
-    add("slow_shortage", [s](benchmark::State& st) {
-        Console(st, *s, analysis::kSlowShortage, -1,
-                [](analysis::AnalysisPanel& panel) { panel.ShowSlowShortageAnalysis(); });
-    });
-    add("slow_shortage:raw", [s](benchmark::State& st) { Raw(st, *s, "slow_shortage", Today()); });
+    add("slow_shortage", analysis::kSlowShortage, -1, {"slow_shortage", today},
+        [](analysis::AnalysisPanel& panel) { panel.ShowSlowShortageAnalysis(); });
 }
 
 }  // namespace

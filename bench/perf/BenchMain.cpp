@@ -19,7 +19,8 @@ void EndSessions();
 
 namespace {
 
-// The console's report, then for every figure "name" with a "name:raw" beside it the ratio of their times.
+// The console's report, then for every figure the ratio of its time to the raw SQL's: from the figure's own
+// counters where both ran in turns in one loop, else from a "name:raw" benchmark beside it.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -31,12 +32,24 @@ public:
             const std::string name = run.run_name.function_name;
             auto& slot = times_[name];
             if (run.run_type == Run::RT_Aggregate || slot == 0) slot = run.GetAdjustedRealTime();
+            // A figure that ran its raw SQL in turns with the console carries the SQL's time and the ratio.
+            auto raw = run.counters.find("raw_ms");
+            auto ratio = run.counters.find("ratio");
+            if (raw != run.counters.end() && ratio != run.counters.end() &&
+                (run.run_type == Run::RT_Aggregate || !ratios_.count(name)))
+                ratios_[name] = {raw->second.value, ratio->second.value};
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::cout << "\nconsole / hand-written SQL (target at most 1.2)\n";
         for (const auto& [name, time] : times_) {
+            if (auto both = ratios_.find(name); both != ratios_.end()) {
+                std::cout << std::left << std::setw(40) << name << std::right << std::fixed << std::setprecision(2)
+                          << std::setw(10) << time << " ms " << std::setw(10) << both->second.first
+                          << " ms  ratio " << std::setw(6) << both->second.second << "\n";
+                continue;
+            }
             auto raw = times_.find(name + ":raw");
             if (raw == times_.end() || raw->second <= 0) continue;
             std::cout << std::left << std::setw(40) << name << std::right << std::fixed << std::setprecision(2)
@@ -47,6 +60,7 @@ public:
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, std::pair<double, double>> ratios_;  // raw SQL's ms and the ratio, run in turns
 };
 
 }  // namespace

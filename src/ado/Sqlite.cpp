@@ -20,6 +20,16 @@ namespace {
     RaiseAdo(AdoErr::ProviderFailure, kConnectionSource, what + ": " + file.string());
 }
 
+// Every page cache the engine opens (one for each interim table and sort of a statement) takes a block of
+// twenty pages at once, and gives it back when the statement ends. At that size the C library serves it by
+// growing and shrinking the heap on every statement, and a shrink of a process's heap stops its other threads'
+// processors to flush their address caches: a report of a tenth of a millisecond then took two to four. The
+// pages are taken one by one instead, from blocks the library keeps. Set before the engine starts, and once.
+[[maybe_unused]] const bool kPageCacheOneByOne = [] {
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    return true;
+}();
+
 struct CloseOnFailure {
     sqlite3* db;
     ~CloseOnFailure() {

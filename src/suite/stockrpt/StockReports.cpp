@@ -39,6 +39,9 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
                   : "COALESCE(s.q, 0) < i.FLowLimit");
 
     // The stock per material and warehouse, from its summary where the set keeps one.
+    // The warehouse is joined to the balances only where a condition reads it: the engine keeps a join it
+    // could leave out under a grouping, one look-up per balance row.
+    const std::string warehouse = where.And().empty() ? "" : " LEFT JOIN t_Stock st ON st.FItemID = b.FStockID";
     const std::string balances = rpt::HasSummaries(db)
                                      ? "t_StockSum"
                                      : "(SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT "
@@ -50,8 +53,7 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
         "i.FSecInv AS FSecInv, COALESCE(s.q, 0) - " +
         std::string(over ? "i.FHighLimit" : "i.FLowLimit") +
         " AS FBUUnitDiff FROM t_ICItem i LEFT JOIN (SELECT b.FItemID, SUM(b.FQty) AS q FROM " + balances +
-        " b LEFT JOIN t_Stock st ON st.FItemID = b.FStockID WHERE 1 = 1" +
-        where.And() +
+        " b" + warehouse + " WHERE 1 = 1" + where.And() +
         " GROUP BY b.FItemID) s ON s.FItemID = i.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
         "i.FUnitID "
         "WHERE 1 = 1" +

@@ -74,6 +74,27 @@ TEST_F(StockReports, OverstockAndShortageAgainstTheLimits) {
               vb::ErrNum::InvalidProcedureCall);
 }
 
+// A warehouse range counts the stock of those warehouses only; without one every warehouse counts.
+TEST_F(StockReports, AWarehouseRangeCountsOnlyItsStock) {
+    auto first = console->Execute("SELECT MIN(FNumber) FROM t_Stock");
+    const std::string stock = vb::CStr(first->Fields()[0].Value());
+    auto filter = SlowShortageFilter(2, "");
+    filter->Put("BStockNumber", stock);
+    filter->Put("EStockNumber", stock);
+    auto rs = qavtest::RunReport(registry, "QAVStockRpt.Rpt112", 112, com::Object(filter));
+    ASSERT_TRUE(rs);
+    auto expected = console->Execute(
+        "SELECT COALESCE(SUM(COALESCE(s.q, 0) - i.FLowLimit), 0), COUNT(*) FROM t_ICItem i LEFT JOIN (SELECT "
+        "v.FItemID, SUM(v.FQty) q FROM (SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT FItemID, "
+        "FStockID, FQty FROM POInventory) v JOIN t_Stock st ON st.FItemID = v.FStockID WHERE st.FNumber = ? "
+        "GROUP BY v.FItemID) s ON s.FItemID = i.FItemID WHERE i.FDeleted = 0 AND COALESCE(s.q, 0) < i.FLowLimit",
+        {vb::Variant(stock)});
+    rs->Filter("Fsumsort<>101");
+    ASSERT_GT(vb::CLng(expected->Fields()[1].Value()), 0);
+    EXPECT_EQ(rs->RecordCount(), vb::CLng(expected->Fields()[1].Value()));
+    EXPECT_DOUBLE_EQ(qavtest::Total(*rs, "FBUUnitDiff"), vb::CDbl(expected->Fields()[0].Value()));
+}
+
 TEST_F(StockReports, DailyMovementsOfToday) {
     auto f = zpl::Dictionary::New();
     f->Put("OK", true);
