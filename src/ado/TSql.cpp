@@ -1006,6 +1006,135 @@ Tokens UpdateFrom(const Tokens& t, Dialect dialect) {
     return out;
 }
 
+// The first word `upper` of depth 0 in [from, to) (parentheses counted from `from`), or `to`.
+size_t WordAtDepth0(const Tokens& t, size_t from, size_t to, std::string_view upper) {
+    int depth = 0;
+    for (size_t k = from; k < to; ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth == 0 && IsWord(t[k], upper)) return k;
+    }
+    return to;
+}
+
+// The name a select item gives its column: the alias after AS, or the column itself ("t.col", "col"); nullopt
+// for an expression without an alias.
+std::optional<std::string> ItemName(const Tokens& t, size_t from, size_t to) {
+    const auto sig = SigIndices(t, from, to);
+    if (sig.empty() || !IsName(t[sig.back()]) || t[sig.back()].kind == Tok::Temp) return std::nullopt;
+    if (sig.size() >= 3 && IsWord(t[sig[sig.size() - 2]], "AS")) return Key(t[sig.back()]);
+    for (size_t k = 0; k < sig.size(); ++k)
+        if (k % 2 == 0 ? !IsName(t[sig[k]]) || IsKeyword(t[sig[k]]) : !IsPunct(t[sig[k]], "."))
+            return std::nullopt;
+    return Key(t[sig.back()]);
+}
+
+// Whether a "LEFT [OUTER] JOIN table [AS] alias ON ..." of the FROM clause [from, to) has an alias that no
+// "alias." of the select items `items` or of the rest of [from, to) reads.
+bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size_t>>& items, size_t from,
+                       size_t to) {
+    const size_t where = WordAtDepth0(t, from, to, "WHERE");
+    auto joinStarts = [&](size_t k) {
+        for (std::string_view w : {"LEFT", "RIGHT", "INNER", "FULL", "CROSS", "JOIN"})
+            if (IsWord(t[k], w)) return true;
+        return IsPunct(t[k], ",");
+    };
+    auto reads = [&](const std::string& alias, size_t b, size_t e) {
+        for (size_t k = b; k < e; ++k)
+            if (IsName(t[k]) && Key(t[k]) == alias && IsPunct(At(t, NextSig(t, k + 1), e), ".")) return true;
+        return false;
+    };
+    int depth = 0;
+    for (size_t k = from; k < where; ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth != 0 || !IsWord(t[k], "LEFT")) continue;
+        size_t at = NextSig(t, k + 1);
+        if (IsWord(At(t, at), "OUTER")) at = NextSig(t, at + 1);
+        if (!IsWord(At(t, at), "JOIN")) continue;
+        at = NextSig(t, at + 1);
+        while (IsName(At(t, at)) && IsPunct(At(t, NextSig(t, at + 1)), ".")) at = NextSig(t, NextSig(t, at + 1) + 1);
+        if (!IsName(At(t, at))) continue;
+        size_t alias = NextSig(t, at + 1);
+        if (IsWord(At(t, alias), "AS")) alias = NextSig(t, alias + 1);
+        if (!IsName(At(t, alias)) || IsClauseWord(t[alias])) alias = at;  // no alias: the table's own name
+        size_t end = k + 1;
+        for (int d = 0; end < where; ++end) {
+            if (IsPunct(t[end], "(")) ++d;
+            if (IsPunct(t[end], ")")) --d;
+            if (d == 0 && end > alias && joinStarts(end)) break;
+        }
+        const std::string name = Key(t[alias]);
+        const bool read = std::any_of(items.begin(), items.end(),
+                                      [&](const auto& item) { return reads(name, item.first, item.second); }) ||
+                          reads(name, from, k) || reads(name, end, to);
+        if (!read) return true;
+        k = end - 1;
+    }
+    return false;
+}
+
+// "SELECT ... FROM (SELECT <items> FROM ... LEFT JOIN ...) alias GROUP BY ...": the columns of the derived
+// table that the outer query never names are left out of it, so that neither engine computes them. SQLite
+// goes further only where the derived table stays a query of its own: there it skips a LEFT JOIN to a
+// unique key whose table nothing reads, which it never does under a GROUP BY. So when a LEFT JOIN of the
+// derived table is read by none of the columns left, it is kept apart from the outer query ("LIMIT -1", no
+// limit, keeps SQLite from merging the two).
+Tokens PruneDerivedTable(const Tokens& t) {
+    const auto sig = SigIndices(t);
+    if (sig.size() < 8 || !IsWord(t[sig[0]], "SELECT")) return t;
+    const size_t from = WordAtDepth0(t, sig[0], t.size(), "FROM");
+    const size_t open = NextSig(t, from + 1);
+    if (open >= t.size() || !IsPunct(t[open], "(")) return t;
+    const size_t innerSelect = NextSig(t, open + 1);
+    const size_t close = MatchParen(t, open);
+    if (close >= t.size() || !IsWord(At(t, innerSelect), "SELECT")) return t;
+    // The derived table is the only source of the outer query, which groups its rows.
+    size_t after = NextSig(t, close + 1);
+    if (IsWord(At(t, after), "AS")) after = NextSig(t, after + 1);
+    if (!IsName(At(t, after)) || IsClauseWord(t[after])) return t;
+    after = NextSig(t, after + 1);
+    if (after < t.size() && !IsWord(t[after], "WHERE") && !IsWord(t[after], "GROUP")) return t;
+    if (WordAtDepth0(t, close + 1, t.size(), "GROUP") == t.size()) return t;
+    // The names the outer query reads; "*" (but for "count(*)") reads them all.
+    std::vector<std::string> read;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (k == open) k = close;
+        if (IsPunct(t[k], "*") && !(k > 0 && IsPunct(t[k - 1], "("))) return t;
+        if (t[k].kind == Tok::Word || t[k].kind == Tok::Quoted) read.push_back(Key(t[k]));
+    }
+    // A plain query: every row of it is a row of the derived table whatever columns it has.
+    const size_t innerFrom = WordAtDepth0(t, innerSelect + 1, close, "FROM");
+    const size_t first = NextSig(t, innerSelect + 1);
+    if (innerFrom == close || IsWord(At(t, first), "DISTINCT") || IsWord(At(t, first), "TOP")) return t;
+    for (std::string_view word : {"UNION", "EXCEPT", "INTERSECT", "GROUP", "HAVING", "ORDER", "INTO"})
+        if (WordAtDepth0(t, innerSelect + 1, close, word) != close) return t;
+    const auto items = Arguments(t, innerSelect, innerFrom);
+    std::vector<std::pair<size_t, size_t>> kept;
+    for (const auto& [b, e] : items) {
+        for (size_t k = b; k < e; ++k)
+            if (IsPunct(t[k], "*") && !IsPunct(At(t, NextSig(t, k + 1)), ")")) return t;
+        const auto name = ItemName(t, b, e);
+        const auto itemSig = SigIndices(t, b, e);
+        if (itemSig.empty()) return t;
+        if (!name || std::find(read.begin(), read.end(), *name) != read.end())
+            kept.emplace_back(itemSig.front(), itemSig.back() + 1);
+    }
+    if (kept.empty() || kept.size() == items.size()) return t;
+
+    Tokens out(t.begin(), t.begin() + static_cast<ptrdiff_t>(innerSelect) + 1);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        out.push_back(Raw(k == 0 ? " " : ","));
+        out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(kept[k].first),
+                   t.begin() + static_cast<ptrdiff_t>(kept[k].second));
+    }
+    out.push_back(Raw(" "));
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(innerFrom), t.begin() + static_cast<ptrdiff_t>(close));
+    if (HasUnreadLeftJoin(t, kept, innerFrom, close)) out.push_back(Raw(" LIMIT -1"));
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(close), t.end());
+    return out;
+}
+
 std::string LeadingKeyword(const Tokens& t) {
     const size_t i = NextSig(t, 0);
     return i < t.size() && t[i].kind == Tok::Word ? Upper(t[i].text) : std::string();
@@ -1020,6 +1149,7 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
         t = SelectInto(t);
         kind = LeadingKeyword(t);
     }
+    if (kind == "SELECT" && dialect == Dialect::SQLite) t = PruneDerivedTable(t);
     const auto sig = SigIndices(t);
     const bool createTable = kind == "CREATE" && sig.size() >= 3 && IsWord(t[sig[1]], "TABLE");
     if (createTable) {
@@ -1034,7 +1164,10 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
     int parameters = 0;
     if (dialect == Dialect::PostgreSQL)
         for (Token& tok : t)
-            if (IsPunct(tok, "?")) tok = Raw("$" + std::to_string(++parameters));
+            if (IsPunct(tok, "?")) {
+                std::string number = std::to_string(++parameters);
+                tok = Raw(number.insert(0, 1, '$'));
+            }
     std::string sql = Trim(Render(t, 0, std::string::npos, dialect));
     if (sql.empty()) return std::nullopt;
     if (dialect == Dialect::PostgreSQL) out.parameterCounts.push_back(parameters);

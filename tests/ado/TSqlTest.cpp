@@ -118,6 +118,43 @@ TEST(TSql, FormsAreRewrittenIntoPostgres) {
     }
 }
 
+TEST(TSql, GroupingOverADerivedTableComputesOnlyTheColumnsItReads) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Columns nobody reads go; a LEFT JOIN none of the rest reads keeps the derived table apart, where
+        // the file's engine can skip the join.
+        {"select FName, sum(q) as s from (select t1.FName, u.FQty As Q, t3.FName As FUnit, u.FID "
+         "from U u left join T1 t1 on u.FID = t1.FID left join T3 t3 on t1.FUnitID = t3.FID) a "
+         "group by fname",
+         "select FName, sum(q) as s from (select t1.FName,u.FQty As Q from U u left join T1 t1 on u.FID = "
+         "t1.FID left join T3 t3 on t1.FUnitID = t3.FID LIMIT -1) a group by fname"},
+        // Every join still read: only the columns go. An expression without a name stays.
+        {"select n, count(*) from (select x.N + [y].[M] as N, x.FID + 1, x.Q as Q from X x left join Y y on "
+         "x.FID = y.FID) z where n > 0 group by n",
+         "select n, count(*) from (select x.N + [y].[M] as N,x.FID + 1 from X x left join Y y on x.FID = y.FID) "
+         "z where n > 0 group by n"},
+        // Left as written: no grouping, a "*" that reads everything, DISTINCT and UNION that count the
+        // columns, a second source beside the derived table, nothing to leave out.
+        {"select n from (select a.N, a.M from A a left join B b on a.FID = b.FID) z",
+         "select n from (select a.N, a.M from A a left join B b on a.FID = b.FID) z"},
+        {"select * from (select a.N, a.M from A a) z group by n", "select * from (select a.N, a.M from A a) z group by n"},
+        {"select z.* from (select a.N, a.M from A a) z group by n",
+         "select z.* from (select a.N, a.M from A a) z group by n"},
+        {"select n from (select distinct a.N, a.M from A a) z group by n",
+         "select n from (select distinct a.N, a.M from A a) z group by n"},
+        {"select n from (select a.N, a.M from A a union all select b.N, b.M from B b) z group by n",
+         "select n from (select a.N, a.M from A a union all select b.N, b.M from B b) z group by n"},
+        {"select n from (select a.N, a.M from A a) z join C c on c.N = z.N group by n",
+         "select n from (select a.N, a.M from A a) z join C c on c.N = z.N group by n"},
+        {"select n, sum(m) from (select a.N, a.M from A a) z group by n",
+         "select n, sum(m) from (select a.N, a.M from A a) z group by n"},
+    };
+    for (const auto& [tsql, sqlite] : cases) {
+        const Translation t = TranslateTSql(tsql);
+        ASSERT_EQ(t.statements.size(), 1u) << tsql;
+        EXPECT_EQ(t.statements[0], sqlite) << tsql;
+    }
+}
+
 TEST(TSql, IdenticalTextsAreTranslatedOnce) {
     auto& state = detail::ProviderState::Instance();
     state.Reset();
@@ -233,6 +270,23 @@ TEST_P(TSqlOnEngines, UpdateFromKeepsTheMeaningOfEveryJoin) {
             values += (values.empty() ? "" : ",") + vb::CStr(rs->Fields()[0].Value());
         EXPECT_EQ(values, c.values) << c.update;
     }
+}
+
+TEST_P(TSqlOnEngines, GroupingOverADerivedTableCountsEveryJoinedRow) {
+    // A LEFT JOIN to a key that is not unique multiplies rows, read or not; one to a unique key does not.
+    cn.Execute(
+        "create table S (FID int not null primary key, FName nvarchar(10)); create table P (FID int, FTag "
+        "nvarchar(10));"
+        "insert into S values (1, 'a'), (2, 'b'), (3, 'c'); insert into P values (1, 'x'), (1, 'y'), (2, 'z')");
+    auto rs = cn.Execute(
+        "select FName, sum(FQty) as q from (select s.FName, t.FQty, p.FTag, s2.FName as FOther from t_Qty t "
+        "left join S s on t.FID = s.FID left join P p on t.FID = p.FID left join S s2 on t.FID = s2.FID "
+        "where t.FID <= 3) x group by FName order by FName");
+    std::string rows;
+    for (; !rs->Eof(); rs->MoveNext())
+        rows += vb::CStr(rs->Fields()[0].Value()) + "=" +
+                std::to_string(static_cast<int>(vb::CDbl(rs->Fields()[1].Value()))) + ";";
+    EXPECT_EQ(rows, "a=20;b=3;c=7;");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TSqlOnEngines,
