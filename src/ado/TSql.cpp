@@ -1174,11 +1174,228 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
     return sql;
 }
 
+// --- Temporary tables read once ---
+
+// A column of a "CREATE TABLE #name (...)" as the read-once rewrite needs it.
+struct TempColumn {
+    Token name;
+    std::string type;  // the PostgreSQL type
+    bool notNull = false;
+    Tokens preset;  // the DEFAULT expression, or none
+};
+
+// The columns of "CREATE TABLE #name (<columns>)": plain columns with a type, NULL / NOT NULL and a DEFAULT;
+// nullopt for anything else (constraints, keys, identities, collations, computed columns).
+std::optional<std::vector<TempColumn>> TempColumns(const Tokens& t, size_t open, size_t close) {
+    std::vector<TempColumn> out;
+    for (const auto& [b, e] : Arguments(t, open, close)) {
+        const auto sig = SigIndices(t, b, e);
+        if (sig.size() < 2 || !IsName(t[sig[0]]) || t[sig[0]].kind == Tok::Temp || IsKeyword(t[sig[0]]) ||
+            !IsName(t[sig[1]]))
+            return std::nullopt;
+        TempColumn column{t[sig[0]], {}, false, {}};
+        size_t k = 2;
+        std::string length;
+        if (k < sig.size() && IsPunct(t[sig[k]], "(")) {
+            const size_t closing = MatchParen(t, sig[k]);
+            if (closing >= e) return std::nullopt;
+            length = Render(t, sig[k], closing + 1);
+            while (k < sig.size() && sig[k] <= closing) ++k;
+        }
+        const auto type = PostgresType(Key(t[sig[1]]), length);
+        if (!type) return std::nullopt;
+        column.type = *type;
+        while (k < sig.size()) {
+            const Token& word = t[sig[k]];
+            if (IsWord(word, "NOT") && k + 1 < sig.size() && IsWord(t[sig[k + 1]], "NULL")) {
+                column.notNull = true;
+                k += 2;
+            } else if (IsWord(word, "NULL")) {
+                ++k;
+            } else if (IsWord(word, "DEFAULT") && column.preset.empty() && k + 1 < sig.size()) {
+                // A literal, a signed number, a call or a parenthesised expression.
+                size_t from = sig[k + 1], to = from + 1;
+                if (IsPunct(t[from], "-") || IsPunct(t[from], "+")) to = NextSig(t, from + 1) + 1;
+                const size_t call = NextSig(t, to);
+                if (IsPunct(t[from], "(")) to = MatchParen(t, from) + 1;
+                else if (t[from].kind == Tok::Word && IsPunct(At(t, call, e), "(")) to = MatchParen(t, call) + 1;
+                if (to > e || IsWord(t[from], "NULL")) return std::nullopt;
+                column.preset.assign(t.begin() + static_cast<ptrdiff_t>(from), t.begin() + static_cast<ptrdiff_t>(to));
+                while (k < sig.size() && sig[k] < to) ++k;
+            } else {
+                return std::nullopt;
+            }
+        }
+        out.push_back(std::move(column));
+    }
+    return out;
+}
+
+bool IsTemp(const Token& t, const std::string& key) {
+    return t.kind == Tok::Temp && Key(t) == key;
+}
+
+// The rows of "INSERT [INTO] #name [(<columns>)] SELECT ..." as one branch of the read-once table: its
+// select as a derived table, each column cast to the table's type (a default or NULL for the columns it does
+// not fill) and a null in a NOT NULL column refused. nullopt for another statement.
+std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
+                                    const std::vector<TempColumn>& columns, size_t n) {
+    const auto sig = SigIndices(t);
+    size_t at = 1;
+    if (sig.size() < 3 || !IsWord(t[sig[0]], "INSERT")) return std::nullopt;
+    if (IsWord(t[sig[at]], "INTO")) ++at;
+    if (at >= sig.size() || !IsTemp(t[sig[at]], key)) return std::nullopt;
+    ++at;
+    // Which table column each value of the select fills.
+    std::vector<size_t> filled;
+    if (at < sig.size() && IsPunct(t[sig[at]], "(")) {
+        const size_t closing = MatchParen(t, sig[at]);
+        for (const auto& [b, e] : Arguments(t, sig[at], closing)) {
+            const auto name = SigIndices(t, b, e);
+            if (name.size() != 1 || !IsName(t[name[0]])) return std::nullopt;
+            const auto column = std::find_if(columns.begin(), columns.end(),
+                                             [&](const TempColumn& c) { return Key(c.name) == Key(t[name[0]]); });
+            if (column == columns.end()) return std::nullopt;
+            const size_t index = static_cast<size_t>(column - columns.begin());
+            if (std::find(filled.begin(), filled.end(), index) != filled.end()) return std::nullopt;
+            filled.push_back(index);
+        }
+        while (at < sig.size() && sig[at] <= closing) ++at;
+    } else {
+        for (size_t k = 0; k < columns.size(); ++k) filled.push_back(k);
+    }
+    if (at >= sig.size() || !IsWord(t[sig[at]], "SELECT")) return std::nullopt;
+    for (size_t k = sig[at]; k < t.size(); ++k)
+        if (IsTemp(t[k], key) || IsPunct(t[k], "?")) return std::nullopt;
+    const std::string value = "tsql_v" + std::to_string(n) + "_";
+    Tokens out{Raw("SELECT ")};
+    Tokens guard;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) out.push_back(Raw(","));
+        const auto it = std::find(filled.begin(), filled.end(), c);
+        out.push_back(Raw("CAST("));
+        if (it != filled.end()) {
+            const std::string v = value + std::to_string(it - filled.begin() + 1);
+            out.push_back(Raw(v));
+            if (columns[c].notNull)
+                guard.push_back(Raw(" WHEN " + v + " IS NULL THEN pg_temp.tsql_not_null('" +
+                                    FoldedName(key) + "','" + FoldedName(columns[c].name.text) + "')"));
+        } else if (!columns[c].preset.empty()) {
+            out.insert(out.end(), columns[c].preset.begin(), columns[c].preset.end());
+        } else if (columns[c].notNull) {
+            return std::nullopt;  // the insert fails: let it
+        } else {
+            out.push_back(Raw("NULL"));
+        }
+        out.push_back(Raw(" AS " + columns[c].type + ") AS "));
+        out.push_back(columns[c].name);
+    }
+    out.push_back(Raw(" FROM ("));
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(sig[at]), t.begin() + static_cast<ptrdiff_t>(sig.back()) + 1);
+    out.push_back(Raw(") AS tsql_fill" + std::to_string(n) + "("));
+    for (size_t k = 0; k < filled.size(); ++k) out.push_back(Raw((k > 0 ? "," : "") + value + std::to_string(k + 1)));
+    out.push_back(Raw(")"));
+    if (!guard.empty()) {
+        out.push_back(Raw(" WHERE CASE"));
+        out.insert(out.end(), guard.begin(), guard.end());
+        out.push_back(Raw(" ELSE true END"));
+    }
+    return out;
+}
+
+// On the server, a batch that makes a temporary table, fills it by INSERT ... SELECT, reads it in one query
+// and drops it (the stock analyses') costs most in writing the rows, which the server does at about a
+// microsecond each. Where the batch does nothing else with the table and counts no rows (SET NOCOUNT ON),
+// the query reads the fillings instead, as one derived table of the table's columns and types:
+//   CREATE TABLE #t (...); INSERT INTO #t (...) SELECT ...; ...; SELECT ... FROM #t a ...; DROP TABLE #t
+// becomes SELECT ... FROM (SELECT CAST(...) ... FROM (<filling>) UNION ALL ...) a .... A null in a NOT NULL
+// column still fails the batch; a text longer than its column is cut to it rather than refused.
+void ReadOnceTables(std::vector<Tokens>& statements) {
+    auto option = [](const Tokens& t, std::string_view name) {
+        const auto sig = SigIndices(t);
+        return IsSessionOption(t) && IsWord(t[sig[1]], name) ? std::optional<bool>(IsWord(t[sig.back()], "ON"))
+                                                             : std::nullopt;
+    };
+    bool nocount = false;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        if (auto on = option(statements[i], "NOCOUNT")) nocount = *on;
+        const Tokens& create = statements[i];
+        const auto sig = SigIndices(create);
+        if (!nocount || sig.size() < 5 || !IsWord(create[sig[0]], "CREATE") || !IsWord(create[sig[1]], "TABLE") ||
+            create[sig[2]].kind != Tok::Temp || !IsPunct(create[sig[3]], "(") || MatchParen(create, sig[3]) != sig.back())
+            continue;
+        const std::string key = Key(create[sig[2]]);
+        const auto columns = TempColumns(create, sig[3], sig.back());
+        if (!columns) continue;
+        // The fillings, the one query and the drop, session options between them aside.
+        std::vector<size_t> parts;
+        for (size_t k = i + 1; k < statements.size() && parts.size() < 64; ++k) {
+            if (auto on = option(statements[k], "NOCOUNT"); on && !*on) break;
+            if (!IsSessionOption(statements[k])) parts.push_back(k);
+            if (LeadingKeyword(statements[k]) != "INSERT") break;
+        }
+        if (parts.size() < 2) continue;
+        const size_t query = parts.back();
+        size_t drop = query + 1;
+        while (drop < statements.size() && IsSessionOption(statements[drop]) &&
+               option(statements[drop], "NOCOUNT") != std::optional<bool>(false))
+            ++drop;
+        if (drop >= statements.size()) continue;
+        const auto dropSig = SigIndices(statements[drop]);
+        if (dropSig.size() != 3 || !IsWord(statements[drop][dropSig[0]], "DROP") ||
+            !IsWord(statements[drop][dropSig[1]], "TABLE") || !IsTemp(statements[drop][dropSig[2]], key))
+            continue;
+        // The query names the table once, as a source with an alias; no other statement names it.
+        const Tokens& q = statements[query];
+        if (LeadingKeyword(q) != "SELECT" || WordAtDepth0(q, 0, q.size(), "INTO") != q.size()) continue;
+        size_t at = q.size(), uses = 0;
+        bool parameters = false;
+        for (size_t k = 0; k < q.size(); ++k) {
+            if (IsTemp(q[k], key)) ++uses, at = k;
+            if (IsPunct(q[k], "?")) parameters = true;
+        }
+        bool elsewhere = false;
+        for (size_t k = 0; k < statements.size() && !elsewhere; ++k)
+            if (k != i && k != drop && (k < i + 1 || k > query))
+                elsewhere = std::any_of(statements[k].begin(), statements[k].end(),
+                                        [&](const Token& tok) { return IsTemp(tok, key); });
+        if (uses != 1 || parameters || elsewhere) continue;
+        size_t before = at;
+        while (before > 0 && !Significant(q[before - 1])) --before;
+        const size_t alias = NextSig(q, at + 1);
+        if (before == 0 || !(IsWord(q[before - 1], "FROM") || IsWord(q[before - 1], "JOIN")) ||
+            !IsName(At(q, alias)) || IsClauseWord(q[alias]) || IsKeyword(q[alias]))
+            continue;
+        Tokens source{Raw("(")};
+        bool fused = true;
+        for (size_t p = 0; p + 1 < parts.size() && fused; ++p) {
+            auto branch = FillingBranch(statements[parts[p]], key, *columns, p + 1);
+            if (!branch) fused = false;
+            else {
+                if (p > 0) source.push_back(Raw(" UNION ALL "));
+                source.insert(source.end(), branch->begin(), branch->end());
+            }
+        }
+        if (!fused) continue;
+        source.push_back(Raw(")"));
+        Tokens read(q.begin(), q.begin() + static_cast<ptrdiff_t>(at));
+        read.insert(read.end(), source.begin(), source.end());
+        read.insert(read.end(), q.begin() + static_cast<ptrdiff_t>(at) + 1, q.end());
+        // The query takes the place of the create; the fillings and the drop go.
+        statements[i] = std::move(read);
+        statements.erase(statements.begin() + static_cast<ptrdiff_t>(drop));
+        statements.erase(statements.begin() + static_cast<ptrdiff_t>(i) + 1,
+                         statements.begin() + static_cast<ptrdiff_t>(query) + 1);
+    }
+}
+
 }  // namespace
 
 Translation TranslateTSql(std::string_view text, Dialect dialect) {
     Translation out;
-    for (Tokens& statement : Split(Tokenize(text)))
+    std::vector<Tokens> statements = Split(Tokenize(text));
+    if (dialect == Dialect::PostgreSQL) ReadOnceTables(statements);
+    for (Tokens& statement : statements)
         if (auto sql = TranslateStatement(std::move(statement), out, dialect))
             out.statements.push_back(std::move(*sql));
     return out;

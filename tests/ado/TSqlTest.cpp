@@ -155,6 +155,39 @@ TEST(TSql, GroupingOverADerivedTableComputesOnlyTheColumnsItReads) {
     }
 }
 
+TEST(TSql, ATableFilledAndReadOnceIsReadFromItsFillingsOnTheServer) {
+    const std::string fill =
+        "Create Table #T(FID int not null, FName varchar(10) null, FN int not null default 0)\r\n"
+        "Insert Into #T(FName, FID) Select ISNULL(a, ''), b From A\r\n"
+        "Insert Into #T Select b, a, 1 From B\r\n";
+    const std::string read = "select FName, sum(FN) from #T t group by FName\r\n";
+    const Translation fused =
+        TranslateTSql("Set Nocount on\r\n" + fill + read + "Drop Table #T\r\nSet Nocount off", Dialect::PostgreSQL);
+    const std::vector<std::string> expected = {
+        "select FName, sum(FN) from (SELECT CAST(tsql_v1_2 AS integer) AS FID,CAST(tsql_v1_1 AS varchar(10)) AS "
+        "FName,CAST(0 AS integer) AS FN FROM (Select COALESCE(a, ''), b From A) AS tsql_fill1(tsql_v1_1,tsql_v1_2) "
+        "WHERE CASE WHEN tsql_v1_2 IS NULL THEN pg_temp.tsql_not_null('#t','fid') ELSE true END UNION ALL SELECT "
+        "CAST(tsql_v2_1 AS integer) AS FID,CAST(tsql_v2_2 AS varchar(10)) AS FName,CAST(tsql_v2_3 AS integer) AS "
+        "FN FROM (Select b, a, 1 From B) AS tsql_fill2(tsql_v2_1,tsql_v2_2,tsql_v2_3) WHERE CASE WHEN tsql_v2_1 IS "
+        "NULL THEN pg_temp.tsql_not_null('#t','fid') WHEN tsql_v2_3 IS NULL THEN pg_temp.tsql_not_null('#t','fn') "
+        "ELSE true END) t group by FName"};
+    EXPECT_EQ(fused.statements, expected);
+    EXPECT_TRUE(fused.temporaryTables.empty());
+    // The table stays a table where rows are counted, where it is read again or kept, where a parameter
+    // would move, where a column is more than a typed value, and on the file.
+    const std::string batches[] = {
+        fill + read + "Drop Table #T",
+        "Set Nocount on\r\n" + fill + read + read + "Drop Table #T",
+        "Set Nocount on\r\n" + fill + read,
+        "Set Nocount on\r\n" + fill + "select FName from #T t where FID = ?\r\nDrop Table #T",
+        "Set Nocount on\r\nCreate Table #T(FID int identity, FName varchar(10))\r\nInsert Into #T(FName) "
+        "Select a From A\r\n" + read + "Drop Table #T",
+    };
+    for (const std::string& batch : batches)
+        EXPECT_GT(TranslateTSql(batch, Dialect::PostgreSQL).statements.size(), 1u) << batch;
+    EXPECT_EQ(TranslateTSql("Set Nocount on\r\n" + fill + read + "Drop Table #T").statements.size(), 5u);
+}
+
 TEST(TSql, IdenticalTextsAreTranslatedOnce) {
     auto& state = detail::ProviderState::Instance();
     state.Reset();
@@ -287,6 +320,34 @@ TEST_P(TSqlOnEngines, GroupingOverADerivedTableCountsEveryJoinedRow) {
         rows += vb::CStr(rs->Fields()[0].Value()) + "=" +
                 std::to_string(static_cast<int>(vb::CDbl(rs->Fields()[1].Value()))) + ";";
     EXPECT_EQ(rows, "a=20;b=3;c=7;");
+}
+
+TEST_P(TSqlOnEngines, ATableFilledAndReadOnceGivesWhatTheTableGives) {
+    const std::string batch =
+        "Set Nocount on\r\nCreate Table #T(FID int not null, FDate varchar(10) null, FN int not null default "
+        "7)\r\nInsert Into #T(FDate, FID) Select FKFDate, FID From t_Qty Where FID <= 3\r\n"
+        "Insert Into #T(FID, FN) Select FID, FKFPeriod From t_Qty Where FID >= 4\r\n"
+        "select t.FID, t.FDate, t.FN from #T t order by t.FID\r\nDrop Table #T\r\nSet Nocount off";
+    for (int run = 0; run < 2; ++run) {
+        std::string rows;
+        for (auto rs = cn.Execute(batch); !rs->Eof(); rs->MoveNext()) {
+            const Variant date = rs->Fields()["FDate"].Value();
+            rows += vb::CStr(rs->Fields()["FID"].Value()) + ":" + (vb::IsNull(date) ? "-" : vb::CStr(date)) +
+                    ":" + vb::CStr(rs->Fields()["FN"].Value()) + ";";
+        }
+        EXPECT_EQ(rows, "1:2026-01-31:7;2::7;3:2026-02-30:7;4:-:0;5:-:2;");
+    }
+    // A null where the table takes none still fails the batch, and leaves nothing behind.
+    const std::string nulls =
+        "Set Nocount on\r\nCreate Table #T(FID int not null, FDate varchar(10) not null)\r\n"
+        "Insert Into #T(FID, FDate) Select FID, FKFDate From t_Qty\r\nselect count(*) from #T t\r\n"
+        "Drop Table #T";
+    std::string message = qavtest::ErrorOf([&] { cn.Execute(nulls); }).Description();
+    for (char& c : message) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(message.find("null"), std::string::npos) << message;
+    std::string present = nulls;
+    present.replace(present.find("From t_Qty"), 10, "From t_Qty Where FKFDate Is Not Null");
+    EXPECT_EQ(vb::CDbl(cn.Execute(present)->Fields()[0].Value()), 4.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TSqlOnEngines,
