@@ -1039,9 +1039,17 @@ bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size
             if (IsWord(t[k], w)) return true;
         return IsPunct(t[k], ",");
     };
+    // A derived table of the FROM clause names its own tables, whatever aliases they share.
     auto reads = [&](const std::string& alias, size_t b, size_t e) {
-        for (size_t k = b; k < e; ++k)
+        const Token* before = nullptr;
+        for (size_t k = b; k < e; ++k) {
+            if (IsPunct(t[k], "(") && before && (IsWord(*before, "FROM") || IsWord(*before, "JOIN"))) {
+                k = std::min(MatchParen(t, k), e);
+                continue;
+            }
             if (IsName(t[k]) && Key(t[k]) == alias && IsPunct(At(t, NextSig(t, k + 1), e), ".")) return true;
+            if (Significant(t[k])) before = &t[k];
+        }
         return false;
     };
     int depth = 0;
@@ -1180,6 +1188,7 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
 struct TempColumn {
     Token name;
     std::string type;  // the PostgreSQL type
+    char affinity;     // SQLite's for the type as written: 'I', 'T', 'B', 'R' or 'N'
     bool notNull = false;
     Tokens preset;  // the DEFAULT expression, or none
 };
@@ -1193,7 +1202,7 @@ std::optional<std::vector<TempColumn>> TempColumns(const Tokens& t, size_t open,
         if (sig.size() < 2 || !IsName(t[sig[0]]) || t[sig[0]].kind == Tok::Temp || IsKeyword(t[sig[0]]) ||
             !IsName(t[sig[1]]))
             return std::nullopt;
-        TempColumn column{t[sig[0]], {}, false, {}};
+        TempColumn column{t[sig[0]], {}, 'N', false, {}};
         size_t k = 2;
         std::string length;
         if (k < sig.size() && IsPunct(t[sig[k]], "(")) {
@@ -1205,6 +1214,13 @@ std::optional<std::vector<TempColumn>> TempColumns(const Tokens& t, size_t open,
         const auto type = PostgresType(Key(t[sig[1]]), length);
         if (!type) return std::nullopt;
         column.type = *type;
+        const std::string declared = Key(t[sig[1]]);
+        auto has = [&](std::string_view part) { return declared.find(part) != std::string::npos; };
+        column.affinity = has("int")                                   ? 'I'
+                          : has("char") || has("clob") || has("text") ? 'T'
+                          : has("blob")                                ? 'B'
+                          : has("real") || has("floa") || has("doub")  ? 'R'
+                                                                       : 'N';
         while (k < sig.size()) {
             const Token& word = t[sig[k]];
             if (IsWord(word, "NOT") && k + 1 < sig.size() && IsWord(t[sig[k + 1]], "NULL")) {
@@ -1238,13 +1254,16 @@ bool IsTemp(const Token& t, const std::string& key) {
 // The rows of "INSERT [INTO] #name [(<columns>)] SELECT ..." as one branch of the read-once table: its
 // select as a derived table, each column cast to the table's type (a default or NULL for the columns it does
 // not fill) and a null in a NOT NULL column refused. nullopt for another statement.
+// SQLite names no derived table's columns: there the filling is a common table expression, added to `with`.
 std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
-                                    const std::vector<TempColumn>& columns, size_t n) {
+                                    const std::vector<TempColumn>& columns, size_t n, Dialect dialect,
+                                    Tokens& with) {
     const auto sig = SigIndices(t);
     size_t at = 1;
     if (sig.size() < 3 || !IsWord(t[sig[0]], "INSERT")) return std::nullopt;
     if (IsWord(t[sig[at]], "INTO")) ++at;
     if (at >= sig.size() || !IsTemp(t[sig[at]], key)) return std::nullopt;
+    const std::string table = t[sig[at]].text;  // as the batch writes it
     ++at;
     // Which table column each value of the select fills.
     std::vector<size_t> filled;
@@ -1267,19 +1286,29 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
     if (at >= sig.size() || !IsWord(t[sig[at]], "SELECT")) return std::nullopt;
     for (size_t k = sig[at]; k < t.size(); ++k)
         if (IsTemp(t[k], key) || IsPunct(t[k], "?")) return std::nullopt;
+    const bool pg = dialect == Dialect::PostgreSQL;
+    auto literal = [](std::string_view text) {
+        std::string out = "'";
+        for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+        return out + "'";
+    };
     const std::string value = "tsql_v" + std::to_string(n) + "_";
     Tokens out{Raw("SELECT ")};
     Tokens guard;
     for (size_t c = 0; c < columns.size(); ++c) {
         if (c > 0) out.push_back(Raw(","));
         const auto it = std::find(filled.begin(), filled.end(), c);
-        out.push_back(Raw("CAST("));
+        // The value as the column holds it: cast to its type on the server, given its affinity on the file.
+        const bool stored = !pg && columns[c].affinity != 'B';
+        if (pg) out.push_back(Raw("CAST("));
+        if (stored) out.push_back(Raw("tsql_stored("));
         if (it != filled.end()) {
             const std::string v = value + std::to_string(it - filled.begin() + 1);
             out.push_back(Raw(v));
             if (columns[c].notNull)
-                guard.push_back(Raw(" WHEN " + v + " IS NULL THEN pg_temp.tsql_not_null('" +
-                                    FoldedName(key) + "','" + FoldedName(columns[c].name.text) + "')"));
+                guard.push_back(Raw(" WHEN " + v + " IS NULL THEN " + (pg ? "pg_temp." : "") + "tsql_not_null(" +
+                                    literal(pg ? FoldedName(key) : table) + "," +
+                                    literal(pg ? FoldedName(columns[c].name.text) : columns[c].name.text) + ")"));
         } else if (!columns[c].preset.empty()) {
             out.insert(out.end(), columns[c].preset.begin(), columns[c].preset.end());
         } else if (columns[c].notNull) {
@@ -1287,18 +1316,28 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
         } else {
             out.push_back(Raw("NULL"));
         }
-        out.push_back(Raw(" AS " + columns[c].type + ") AS "));
+        if (pg) out.push_back(Raw(" AS " + columns[c].type + ")"));
+        if (stored) out.push_back(Raw(std::string(",'") + columns[c].affinity + "')"));
+        out.push_back(Raw(" AS "));
         out.push_back(columns[c].name);
     }
-    out.push_back(Raw(" FROM ("));
-    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(sig[at]), t.begin() + static_cast<ptrdiff_t>(sig.back()) + 1);
-    out.push_back(Raw(") AS tsql_fill" + std::to_string(n) + "("));
-    for (size_t k = 0; k < filled.size(); ++k) out.push_back(Raw((k > 0 ? "," : "") + value + std::to_string(k + 1)));
-    out.push_back(Raw(")"));
+    // Brackets as tokens, so that later rewrites see the derived tables' depth.
+    const std::string fill = "tsql_fill" + std::to_string(n);
+    std::string names = "(";
+    for (size_t k = 0; k < filled.size(); ++k) names += (k > 0 ? "," : "") + value + std::to_string(k + 1);
+    names += ")";
+    Tokens& body = pg ? out : with;
+    if (pg) body.push_back(Raw(" FROM "));
+    else body.push_back(Raw((with.empty() ? "WITH " : ", ") + fill + names + " AS "));
+    body.push_back({Tok::Punct, "("});
+    body.insert(body.end(), t.begin() + static_cast<ptrdiff_t>(sig[at]),
+                t.begin() + static_cast<ptrdiff_t>(sig.back()) + 1);
+    body.push_back({Tok::Punct, ")"});
+    out.push_back(Raw(pg ? " AS " + fill + names : " FROM " + fill));
     if (!guard.empty()) {
         out.push_back(Raw(" WHERE CASE"));
         out.insert(out.end(), guard.begin(), guard.end());
-        out.push_back(Raw(" ELSE true END"));
+        out.push_back(Raw(pg ? " ELSE true END" : " ELSE 1 END"));
     }
     return out;
 }
@@ -1310,7 +1349,7 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
 //   CREATE TABLE #t (...); INSERT INTO #t (...) SELECT ...; ...; SELECT ... FROM #t a ...; DROP TABLE #t
 // becomes SELECT ... FROM (SELECT CAST(...) ... FROM (<filling>) UNION ALL ...) a .... A null in a NOT NULL
 // column still fails the batch; a text longer than its column is cut to it rather than refused.
-void ReadOnceTables(std::vector<Tokens>& statements) {
+void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect) {
     auto option = [](const Tokens& t, std::string_view name) {
         const auto sig = SigIndices(t);
         return IsSessionOption(t) && IsWord(t[sig[1]], name) ? std::optional<bool>(IsWord(t[sig.back()], "ON"))
@@ -1366,18 +1405,22 @@ void ReadOnceTables(std::vector<Tokens>& statements) {
         if (before == 0 || !(IsWord(q[before - 1], "FROM") || IsWord(q[before - 1], "JOIN")) ||
             !IsName(At(q, alias)) || IsClauseWord(q[alias]) || IsKeyword(q[alias]))
             continue;
-        Tokens source{Raw("(")};
+        Tokens branches, with;
         bool fused = true;
         for (size_t p = 0; p + 1 < parts.size() && fused; ++p) {
-            auto branch = FillingBranch(statements[parts[p]], key, *columns, p + 1);
+            auto branch = FillingBranch(statements[parts[p]], key, *columns, p + 1, dialect, with);
             if (!branch) fused = false;
             else {
-                if (p > 0) source.push_back(Raw(" UNION ALL "));
-                source.insert(source.end(), branch->begin(), branch->end());
+                if (p > 0) branches.push_back(Raw(" UNION ALL "));
+                branches.insert(branches.end(), branch->begin(), branch->end());
             }
         }
         if (!fused) continue;
-        source.push_back(Raw(")"));
+        Tokens source{{Tok::Punct, "("}};
+        source.insert(source.end(), with.begin(), with.end());
+        if (!with.empty()) source.push_back(Raw(" "));
+        source.insert(source.end(), branches.begin(), branches.end());
+        source.push_back({Tok::Punct, ")"});
         Tokens read(q.begin(), q.begin() + static_cast<ptrdiff_t>(at));
         read.insert(read.end(), source.begin(), source.end());
         read.insert(read.end(), q.begin() + static_cast<ptrdiff_t>(at) + 1, q.end());
@@ -1394,7 +1437,7 @@ void ReadOnceTables(std::vector<Tokens>& statements) {
 Translation TranslateTSql(std::string_view text, Dialect dialect) {
     Translation out;
     std::vector<Tokens> statements = Split(Tokenize(text));
-    if (dialect == Dialect::PostgreSQL) ReadOnceTables(statements);
+    ReadOnceTables(statements, dialect);
     for (Tokens& statement : statements)
         if (auto sql = TranslateStatement(std::move(statement), out, dialect))
             out.statements.push_back(std::move(*sql));

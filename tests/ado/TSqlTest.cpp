@@ -155,14 +155,14 @@ TEST(TSql, GroupingOverADerivedTableComputesOnlyTheColumnsItReads) {
     }
 }
 
-TEST(TSql, ATableFilledAndReadOnceIsReadFromItsFillingsOnTheServer) {
+TEST(TSql, ATableFilledAndReadOnceIsReadFromItsFillings) {
     const std::string fill =
         "Create Table #T(FID int not null, FName varchar(10) null, FN int not null default 0)\r\n"
         "Insert Into #T(FName, FID) Select ISNULL(a, ''), b From A\r\n"
         "Insert Into #T Select b, a, 1 From B\r\n";
     const std::string read = "select FName, sum(FN) from #T t group by FName\r\n";
-    const Translation fused =
-        TranslateTSql("Set Nocount on\r\n" + fill + read + "Drop Table #T\r\nSet Nocount off", Dialect::PostgreSQL);
+    const std::string batch = "Set Nocount on\r\n" + fill + read + "Drop Table #T\r\nSet Nocount off";
+    const Translation fused = TranslateTSql(batch, Dialect::PostgreSQL);
     const std::vector<std::string> expected = {
         "select FName, sum(FN) from (SELECT CAST(tsql_v1_2 AS integer) AS FID,CAST(tsql_v1_1 AS varchar(10)) AS "
         "FName,CAST(0 AS integer) AS FN FROM (Select COALESCE(a, ''), b From A) AS tsql_fill1(tsql_v1_1,tsql_v1_2) "
@@ -173,8 +173,18 @@ TEST(TSql, ATableFilledAndReadOnceIsReadFromItsFillingsOnTheServer) {
         "ELSE true END) t group by FName"};
     EXPECT_EQ(fused.statements, expected);
     EXPECT_TRUE(fused.temporaryTables.empty());
+    // The file's engine names the fillings' columns in a WITH and stores each value by the column's affinity.
+    const std::vector<std::string> file = {
+        "select FName, sum(FN) from (WITH tsql_fill1(tsql_v1_1,tsql_v1_2) AS (Select IFNULL(a, ''), b From A), "
+        "tsql_fill2(tsql_v2_1,tsql_v2_2,tsql_v2_3) AS (Select b, a, 1 From B) SELECT tsql_stored(tsql_v1_2,'I') "
+        "AS FID,tsql_stored(tsql_v1_1,'T') AS FName,tsql_stored(0,'I') AS FN FROM tsql_fill1 WHERE CASE WHEN "
+        "tsql_v1_2 IS NULL THEN tsql_not_null('#T','FID') ELSE 1 END UNION ALL SELECT tsql_stored(tsql_v2_1,'I') "
+        "AS FID,tsql_stored(tsql_v2_2,'T') AS FName,tsql_stored(tsql_v2_3,'I') AS FN FROM tsql_fill2 WHERE CASE "
+        "WHEN tsql_v2_1 IS NULL THEN tsql_not_null('#T','FID') WHEN tsql_v2_3 IS NULL THEN "
+        "tsql_not_null('#T','FN') ELSE 1 END) t group by FName"};
+    EXPECT_EQ(TranslateTSql(batch).statements, file);
     // The table stays a table where rows are counted, where it is read again or kept, where a parameter
-    // would move, where a column is more than a typed value, and on the file.
+    // would move, where a column is more than a typed value.
     const std::string batches[] = {
         fill + read + "Drop Table #T",
         "Set Nocount on\r\n" + fill + read + read + "Drop Table #T",
@@ -183,9 +193,29 @@ TEST(TSql, ATableFilledAndReadOnceIsReadFromItsFillingsOnTheServer) {
         "Set Nocount on\r\nCreate Table #T(FID int identity, FName varchar(10))\r\nInsert Into #T(FName) "
         "Select a From A\r\n" + read + "Drop Table #T",
     };
-    for (const std::string& batch : batches)
-        EXPECT_GT(TranslateTSql(batch, Dialect::PostgreSQL).statements.size(), 1u) << batch;
-    EXPECT_EQ(TranslateTSql("Set Nocount on\r\n" + fill + read + "Drop Table #T").statements.size(), 5u);
+    for (const std::string& other : batches)
+        for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL})
+            EXPECT_GT(TranslateTSql(other, dialect).statements.size(), 1u) << other;
+}
+
+TEST(TSql, AValueReadInPlaceOfATableIsStoredAsItsColumnWouldHoldIt) {
+    qavtest::TempHome home;
+    Connection cn;
+    cn.Open(adotest::MakeAccountDatabase(
+        adotest::Engine::File, home.path() / "stored.db",
+        "CREATE TABLE V (FI int, FT varchar(10), FB blob, FR real, FN decimal(28,10));"
+        "CREATE TABLE W (FValue);"
+        "INSERT INTO W VALUES (4.0), (4.5), ('12'), (' 7 '), ('4.0'), ('1e3'), ('abc'), (3), (x'00'), (NULL), "
+        "(1e300);"));
+    cn.ExecuteNative("INSERT INTO V SELECT FValue, FValue, FValue, FValue, FValue FROM W");
+    const auto rs = cn.Execute(
+        "select count(*) from V, W where V.rowid = W.rowid and not ("
+        "typeof(FI) = typeof(tsql_stored(FValue, 'I')) and FI is tsql_stored(FValue, 'I') and "
+        "typeof(FT) = typeof(tsql_stored(FValue, 'T')) and FT is tsql_stored(FValue, 'T') and "
+        "typeof(FB) = typeof(tsql_stored(FValue, 'B')) and FB is tsql_stored(FValue, 'B') and "
+        "typeof(FR) = typeof(tsql_stored(FValue, 'R')) and FR is tsql_stored(FValue, 'R') and "
+        "typeof(FN) = typeof(tsql_stored(FValue, 'N')) and FN is tsql_stored(FValue, 'N'))");
+    EXPECT_EQ(vb::CDbl(rs->Fields()[0].Value()), 0.0);
 }
 
 TEST(TSql, IdenticalTextsAreTranslatedOnce) {
@@ -337,6 +367,15 @@ TEST_P(TSqlOnEngines, ATableFilledAndReadOnceGivesWhatTheTableGives) {
         }
         EXPECT_EQ(rows, "1:2026-01-31:7;2::7;3:2026-02-30:7;4:-:0;5:-:2;");
     }
+    // Values take the columns' types: a number in a text column, a text or a whole real in a number column.
+    auto typed = cn.Execute(
+        "Set Nocount on\r\nCreate Table #V(FText varchar(10) not null, FInt int null, FDec decimal(28,10) "
+        "null)\r\nInsert Into #V(FText, FInt, FDec) Select 12, '34', 5.0\r\n"
+        "select v.FText + 'a' as FJoined, v.FInt + 1 as FNext, v.FDec as FDec from #V v"
+        "\r\nDrop Table #V");
+    EXPECT_EQ(typed->Fields()["FJoined"].Value(), Variant("12a"));
+    EXPECT_EQ(vb::CDbl(typed->Fields()["FNext"].Value()), 35.0);
+    EXPECT_EQ(vb::CDbl(typed->Fields()["FDec"].Value()), 5.0);
     // A null where the table takes none still fails the batch, and leaves nothing behind.
     const std::string nulls =
         "Set Nocount on\r\nCreate Table #T(FID int not null, FDate varchar(10) not null)\r\n"
