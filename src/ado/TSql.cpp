@@ -1061,7 +1061,8 @@ bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size
         if (IsWord(At(t, at), "OUTER")) at = NextSig(t, at + 1);
         if (!IsWord(At(t, at), "JOIN")) continue;
         at = NextSig(t, at + 1);
-        while (IsName(At(t, at)) && IsPunct(At(t, NextSig(t, at + 1)), ".")) at = NextSig(t, NextSig(t, at + 1) + 1);
+        while (IsName(At(t, at)) && IsPunct(At(t, NextSig(t, at + 1)), "."))
+            at = NextSig(t, NextSig(t, at + 1) + 1);
         if (!IsName(At(t, at))) continue;
         size_t alias = NextSig(t, at + 1);
         if (IsWord(At(t, alias), "AS")) alias = NextSig(t, alias + 1);
@@ -1073,9 +1074,10 @@ bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size
             if (d == 0 && end > alias && joinStarts(end)) break;
         }
         const std::string name = Key(t[alias]);
-        const bool read = std::any_of(items.begin(), items.end(),
-                                      [&](const auto& item) { return reads(name, item.first, item.second); }) ||
-                          reads(name, from, k) || reads(name, end, to);
+        const bool read =
+            std::any_of(items.begin(), items.end(),
+                        [&](const auto& item) { return reads(name, item.first, item.second); }) ||
+            reads(name, from, k) || reads(name, end, to);
         if (!read) return true;
         k = end - 1;
     }
@@ -1137,7 +1139,8 @@ Tokens PruneDerivedTable(const Tokens& t) {
                    t.begin() + static_cast<ptrdiff_t>(kept[k].second));
     }
     out.push_back(Raw(" "));
-    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(innerFrom), t.begin() + static_cast<ptrdiff_t>(close));
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(innerFrom),
+               t.begin() + static_cast<ptrdiff_t>(close));
     if (HasUnreadLeftJoin(t, kept, innerFrom, close)) out.push_back(Raw(" LIMIT -1"));
     out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(close), t.end());
     return out;
@@ -1216,11 +1219,11 @@ std::optional<std::vector<TempColumn>> TempColumns(const Tokens& t, size_t open,
         column.type = *type;
         const std::string declared = Key(t[sig[1]]);
         auto has = [&](std::string_view part) { return declared.find(part) != std::string::npos; };
-        column.affinity = has("int")                                   ? 'I'
+        column.affinity = has("int")                                  ? 'I'
                           : has("char") || has("clob") || has("text") ? 'T'
-                          : has("blob")                                ? 'B'
-                          : has("real") || has("floa") || has("doub")  ? 'R'
-                                                                       : 'N';
+                          : has("blob")                               ? 'B'
+                          : has("real") || has("floa") || has("doub") ? 'R'
+                                                                      : 'N';
         while (k < sig.size()) {
             const Token& word = t[sig[k]];
             if (IsWord(word, "NOT") && k + 1 < sig.size() && IsWord(t[sig[k + 1]], "NULL")) {
@@ -1233,10 +1236,13 @@ std::optional<std::vector<TempColumn>> TempColumns(const Tokens& t, size_t open,
                 size_t from = sig[k + 1], to = from + 1;
                 if (IsPunct(t[from], "-") || IsPunct(t[from], "+")) to = NextSig(t, from + 1) + 1;
                 const size_t call = NextSig(t, to);
-                if (IsPunct(t[from], "(")) to = MatchParen(t, from) + 1;
-                else if (t[from].kind == Tok::Word && IsPunct(At(t, call, e), "(")) to = MatchParen(t, call) + 1;
+                if (IsPunct(t[from], "("))
+                    to = MatchParen(t, from) + 1;
+                else if (t[from].kind == Tok::Word && IsPunct(At(t, call, e), "("))
+                    to = MatchParen(t, call) + 1;
                 if (to > e || IsWord(t[from], "NULL")) return std::nullopt;
-                column.preset.assign(t.begin() + static_cast<ptrdiff_t>(from), t.begin() + static_cast<ptrdiff_t>(to));
+                column.preset.assign(t.begin() + static_cast<ptrdiff_t>(from),
+                                     t.begin() + static_cast<ptrdiff_t>(to));
                 while (k < sig.size() && sig[k] < to) ++k;
             } else {
                 return std::nullopt;
@@ -1272,8 +1278,9 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
         for (const auto& [b, e] : Arguments(t, sig[at], closing)) {
             const auto name = SigIndices(t, b, e);
             if (name.size() != 1 || !IsName(t[name[0]])) return std::nullopt;
-            const auto column = std::find_if(columns.begin(), columns.end(),
-                                             [&](const TempColumn& c) { return Key(c.name) == Key(t[name[0]]); });
+            const auto column = std::find_if(columns.begin(), columns.end(), [&](const TempColumn& c) {
+                return Key(c.name) == Key(t[name[0]]);
+            });
             if (column == columns.end()) return std::nullopt;
             const size_t index = static_cast<size_t>(column - columns.begin());
             if (std::find(filled.begin(), filled.end(), index) != filled.end()) return std::nullopt;
@@ -1306,9 +1313,10 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
             const std::string v = value + std::to_string(it - filled.begin() + 1);
             out.push_back(Raw(v));
             if (columns[c].notNull)
-                guard.push_back(Raw(" WHEN " + v + " IS NULL THEN " + (pg ? "pg_temp." : "") + "tsql_not_null(" +
-                                    literal(pg ? FoldedName(key) : table) + "," +
-                                    literal(pg ? FoldedName(columns[c].name.text) : columns[c].name.text) + ")"));
+                guard.push_back(Raw(" WHEN " + v + " IS NULL THEN " + (pg ? "pg_temp." : "") +
+                                    "tsql_not_null(" + literal(pg ? FoldedName(key) : table) + "," +
+                                    literal(pg ? FoldedName(columns[c].name.text) : columns[c].name.text) +
+                                    ")"));
         } else if (!columns[c].preset.empty()) {
             out.insert(out.end(), columns[c].preset.begin(), columns[c].preset.end());
         } else if (columns[c].notNull) {
@@ -1327,8 +1335,10 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
     for (size_t k = 0; k < filled.size(); ++k) names += (k > 0 ? "," : "") + value + std::to_string(k + 1);
     names += ")";
     Tokens& body = pg ? out : with;
-    if (pg) body.push_back(Raw(" FROM "));
-    else body.push_back(Raw((with.empty() ? "WITH " : ", ") + fill + names + " AS "));
+    if (pg)
+        body.push_back(Raw(" FROM "));
+    else
+        body.push_back(Raw((with.empty() ? "WITH " : ", ") + fill + names + " AS "));
     body.push_back({Tok::Punct, "("});
     body.insert(body.end(), t.begin() + static_cast<ptrdiff_t>(sig[at]),
                 t.begin() + static_cast<ptrdiff_t>(sig.back()) + 1);
@@ -1342,26 +1352,31 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
     return out;
 }
 
-// On the server, a batch that makes a temporary table, fills it by INSERT ... SELECT, reads it in one query
-// and drops it (the stock analyses') costs most in writing the rows, which the server does at about a
-// microsecond each. Where the batch does nothing else with the table and counts no rows (SET NOCOUNT ON),
-// the query reads the fillings instead, as one derived table of the table's columns and types:
+// A batch that makes a temporary table, fills it by INSERT ... SELECT, reads it in one query and drops it
+// (the stock analyses') spends most of its time writing the rows (on the server about a microsecond each)
+// and running five statements. Where the batch does nothing else with the table and counts no rows (SET
+// NOCOUNT ON), the query reads the fillings instead, as one derived table of the table's columns and types:
 //   CREATE TABLE #t (...); INSERT INTO #t (...) SELECT ...; ...; SELECT ... FROM #t a ...; DROP TABLE #t
-// becomes SELECT ... FROM (SELECT CAST(...) ... FROM (<filling>) UNION ALL ...) a .... A null in a NOT NULL
-// column still fails the batch; a text longer than its column is cut to it rather than refused.
+// becomes SELECT ... FROM (SELECT CAST(...) ... FROM (<filling>) UNION ALL ...) a ..., which the engines
+// merge into the query. Each value is what the column would hold (cast to its type on the server, given
+// its affinity on the file; defaults fill the columns an insert leaves out) and a null in a NOT NULL column
+// still fails the batch. One difference is left: on the server a text longer than its column is cut to it
+// rather than refused.
 void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect) {
     auto option = [](const Tokens& t, std::string_view name) {
         const auto sig = SigIndices(t);
-        return IsSessionOption(t) && IsWord(t[sig[1]], name) ? std::optional<bool>(IsWord(t[sig.back()], "ON"))
-                                                             : std::nullopt;
+        return IsSessionOption(t) && IsWord(t[sig[1]], name)
+                   ? std::optional<bool>(IsWord(t[sig.back()], "ON"))
+                   : std::nullopt;
     };
     bool nocount = false;
     for (size_t i = 0; i < statements.size(); ++i) {
         if (auto on = option(statements[i], "NOCOUNT")) nocount = *on;
         const Tokens& create = statements[i];
         const auto sig = SigIndices(create);
-        if (!nocount || sig.size() < 5 || !IsWord(create[sig[0]], "CREATE") || !IsWord(create[sig[1]], "TABLE") ||
-            create[sig[2]].kind != Tok::Temp || !IsPunct(create[sig[3]], "(") || MatchParen(create, sig[3]) != sig.back())
+        if (!nocount || sig.size() < 5 || !IsWord(create[sig[0]], "CREATE") ||
+            !IsWord(create[sig[1]], "TABLE") || create[sig[2]].kind != Tok::Temp ||
+            !IsPunct(create[sig[3]], "(") || MatchParen(create, sig[3]) != sig.back())
             continue;
         const std::string key = Key(create[sig[2]]);
         const auto columns = TempColumns(create, sig[3], sig.back());
@@ -1409,7 +1424,8 @@ void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect) {
         bool fused = true;
         for (size_t p = 0; p + 1 < parts.size() && fused; ++p) {
             auto branch = FillingBranch(statements[parts[p]], key, *columns, p + 1, dialect, with);
-            if (!branch) fused = false;
+            if (!branch)
+                fused = false;
             else {
                 if (p > 0) branches.push_back(Raw(" UNION ALL "));
                 branches.insert(branches.end(), branch->begin(), branch->end());

@@ -130,13 +130,15 @@ TEST(TSql, GroupingOverADerivedTableComputesOnlyTheColumnsItReads) {
         // Every join still read: only the columns go. An expression without a name stays.
         {"select n, count(*) from (select x.N + [y].[M] as N, x.FID + 1, x.Q as Q from X x left join Y y on "
          "x.FID = y.FID) z where n > 0 group by n",
-         "select n, count(*) from (select x.N + [y].[M] as N,x.FID + 1 from X x left join Y y on x.FID = y.FID) "
+         "select n, count(*) from (select x.N + [y].[M] as N,x.FID + 1 from X x left join Y y on x.FID = "
+         "y.FID) "
          "z where n > 0 group by n"},
         // Left as written: no grouping, a "*" that reads everything, DISTINCT and UNION that count the
         // columns, a second source beside the derived table, nothing to leave out.
         {"select n from (select a.N, a.M from A a left join B b on a.FID = b.FID) z",
          "select n from (select a.N, a.M from A a left join B b on a.FID = b.FID) z"},
-        {"select * from (select a.N, a.M from A a) z group by n", "select * from (select a.N, a.M from A a) z group by n"},
+        {"select * from (select a.N, a.M from A a) z group by n",
+         "select * from (select a.N, a.M from A a) z group by n"},
         {"select z.* from (select a.N, a.M from A a) z group by n",
          "select z.* from (select a.N, a.M from A a) z group by n"},
         {"select n from (select distinct a.N, a.M from A a) z group by n",
@@ -164,22 +166,32 @@ TEST(TSql, ATableFilledAndReadOnceIsReadFromItsFillings) {
     const std::string batch = "Set Nocount on\r\n" + fill + read + "Drop Table #T\r\nSet Nocount off";
     const Translation fused = TranslateTSql(batch, Dialect::PostgreSQL);
     const std::vector<std::string> expected = {
-        "select FName, sum(FN) from (SELECT CAST(tsql_v1_2 AS integer) AS FID,CAST(tsql_v1_1 AS varchar(10)) AS "
-        "FName,CAST(0 AS integer) AS FN FROM (Select COALESCE(a, ''), b From A) AS tsql_fill1(tsql_v1_1,tsql_v1_2) "
-        "WHERE CASE WHEN tsql_v1_2 IS NULL THEN pg_temp.tsql_not_null('#t','fid') ELSE true END UNION ALL SELECT "
-        "CAST(tsql_v2_1 AS integer) AS FID,CAST(tsql_v2_2 AS varchar(10)) AS FName,CAST(tsql_v2_3 AS integer) AS "
-        "FN FROM (Select b, a, 1 From B) AS tsql_fill2(tsql_v2_1,tsql_v2_2,tsql_v2_3) WHERE CASE WHEN tsql_v2_1 IS "
-        "NULL THEN pg_temp.tsql_not_null('#t','fid') WHEN tsql_v2_3 IS NULL THEN pg_temp.tsql_not_null('#t','fn') "
+        "select FName, sum(FN) from (SELECT CAST(tsql_v1_2 AS integer) AS FID,CAST(tsql_v1_1 AS varchar(10)) "
+        "AS "
+        "FName,CAST(0 AS integer) AS FN FROM (Select COALESCE(a, ''), b From A) AS "
+        "tsql_fill1(tsql_v1_1,tsql_v1_2) "
+        "WHERE CASE WHEN tsql_v1_2 IS NULL THEN pg_temp.tsql_not_null('#t','fid') ELSE true END UNION ALL "
+        "SELECT "
+        "CAST(tsql_v2_1 AS integer) AS FID,CAST(tsql_v2_2 AS varchar(10)) AS FName,CAST(tsql_v2_3 AS "
+        "integer) AS "
+        "FN FROM (Select b, a, 1 From B) AS tsql_fill2(tsql_v2_1,tsql_v2_2,tsql_v2_3) WHERE CASE WHEN "
+        "tsql_v2_1 IS "
+        "NULL THEN pg_temp.tsql_not_null('#t','fid') WHEN tsql_v2_3 IS NULL THEN "
+        "pg_temp.tsql_not_null('#t','fn') "
         "ELSE true END) t group by FName"};
     EXPECT_EQ(fused.statements, expected);
     EXPECT_TRUE(fused.temporaryTables.empty());
     // The file's engine names the fillings' columns in a WITH and stores each value by the column's affinity.
     const std::vector<std::string> file = {
-        "select FName, sum(FN) from (WITH tsql_fill1(tsql_v1_1,tsql_v1_2) AS (Select IFNULL(a, ''), b From A), "
-        "tsql_fill2(tsql_v2_1,tsql_v2_2,tsql_v2_3) AS (Select b, a, 1 From B) SELECT tsql_stored(tsql_v1_2,'I') "
+        "select FName, sum(FN) from (WITH tsql_fill1(tsql_v1_1,tsql_v1_2) AS (Select IFNULL(a, ''), b From "
+        "A), "
+        "tsql_fill2(tsql_v2_1,tsql_v2_2,tsql_v2_3) AS (Select b, a, 1 From B) SELECT "
+        "tsql_stored(tsql_v1_2,'I') "
         "AS FID,tsql_stored(tsql_v1_1,'T') AS FName,tsql_stored(0,'I') AS FN FROM tsql_fill1 WHERE CASE WHEN "
-        "tsql_v1_2 IS NULL THEN tsql_not_null('#T','FID') ELSE 1 END UNION ALL SELECT tsql_stored(tsql_v2_1,'I') "
-        "AS FID,tsql_stored(tsql_v2_2,'T') AS FName,tsql_stored(tsql_v2_3,'I') AS FN FROM tsql_fill2 WHERE CASE "
+        "tsql_v1_2 IS NULL THEN tsql_not_null('#T','FID') ELSE 1 END UNION ALL SELECT "
+        "tsql_stored(tsql_v2_1,'I') "
+        "AS FID,tsql_stored(tsql_v2_2,'T') AS FName,tsql_stored(tsql_v2_3,'I') AS FN FROM tsql_fill2 WHERE "
+        "CASE "
         "WHEN tsql_v2_1 IS NULL THEN tsql_not_null('#T','FID') WHEN tsql_v2_3 IS NULL THEN "
         "tsql_not_null('#T','FN') ELSE 1 END) t group by FName"};
     EXPECT_EQ(TranslateTSql(batch).statements, file);
@@ -191,7 +203,8 @@ TEST(TSql, ATableFilledAndReadOnceIsReadFromItsFillings) {
         "Set Nocount on\r\n" + fill + read,
         "Set Nocount on\r\n" + fill + "select FName from #T t where FID = ?\r\nDrop Table #T",
         "Set Nocount on\r\nCreate Table #T(FID int identity, FName varchar(10))\r\nInsert Into #T(FName) "
-        "Select a From A\r\n" + read + "Drop Table #T",
+        "Select a From A\r\n" +
+            read + "Drop Table #T",
     };
     for (const std::string& other : batches)
         for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL})
@@ -205,7 +218,8 @@ TEST(TSql, AValueReadInPlaceOfATableIsStoredAsItsColumnWouldHoldIt) {
         adotest::Engine::File, home.path() / "stored.db",
         "CREATE TABLE V (FI int, FT varchar(10), FB blob, FR real, FN decimal(28,10));"
         "CREATE TABLE W (FValue);"
-        "INSERT INTO W VALUES (4.0), (4.5), ('12'), (' 7 '), ('4.0'), ('1e3'), ('abc'), (3), (x'00'), (NULL), "
+        "INSERT INTO W VALUES (4.0), (4.5), ('12'), (' 7 '), ('4.0'), ('1e3'), ('abc'), (3), (x'00'), "
+        "(NULL), "
         "(1e300);"));
     cn.ExecuteNative("INSERT INTO V SELECT FValue, FValue, FValue, FValue, FValue FROM W");
     const auto rs = cn.Execute(
@@ -340,7 +354,8 @@ TEST_P(TSqlOnEngines, GroupingOverADerivedTableCountsEveryJoinedRow) {
     cn.Execute(
         "create table S (FID int not null primary key, FName nvarchar(10)); create table P (FID int, FTag "
         "nvarchar(10));"
-        "insert into S values (1, 'a'), (2, 'b'), (3, 'c'); insert into P values (1, 'x'), (1, 'y'), (2, 'z')");
+        "insert into S values (1, 'a'), (2, 'b'), (3, 'c'); insert into P values (1, 'x'), (1, 'y'), (2, "
+        "'z')");
     auto rs = cn.Execute(
         "select FName, sum(FQty) as q from (select s.FName, t.FQty, p.FTag, s2.FName as FOther from t_Qty t "
         "left join S s on t.FID = s.FID left join P p on t.FID = p.FID left join S s2 on t.FID = s2.FID "
