@@ -160,14 +160,18 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     }
 
     const std::string s = n.settle;
+    auto sum = [](const std::string& column) { return "COALESCE(ROUND(SUM(" + column + "), 2), 0)"; };
+    // Across currencies every "For" column holds the very values of its base column: each sum is taken once.
     const std::string total =
-        "INSERT INTO #DATA " + ColumnList(n) +
-        " SELECT 102, 0, '', '合计', COALESCE(ROUND(SUM(FBeginAmountFor), 2), 0), "
-        "COALESCE(ROUND(SUM(FBeginAmount), 2), 0), COALESCE(ROUND(SUM(FAmountFor), 2), 0), "
-        "COALESCE(ROUND(SUM(FAmount), 2), 0), COALESCE(ROUND(SUM(F" +
-        s + "AmountFor), 2), 0), COALESCE(ROUND(SUM(F" + s +
-        "Amount), 2), 0), COALESCE(ROUND(SUM(FRemainAmountFor), 2), 0), "
-        "COALESCE(ROUND(SUM(FRemainAmount), 2), 0) FROM #DATA WHERE FSumSort = 0";
+        currency == 0
+            ? "INSERT INTO #DATA " + ColumnList(n) +
+                  " SELECT 102, 0, '', '合计', b, b, a, a, s, s, r, r FROM (SELECT " + sum("FBeginAmount") +
+                  " AS b, " + sum("FAmount") + " AS a, " + sum("F" + s + "Amount") + " AS s, " +
+                  sum("FRemainAmount") + " AS r FROM #DATA WHERE FSumSort = 0) t"
+            : "INSERT INTO #DATA " + ColumnList(n) + " SELECT 102, 0, '', '合计', " + sum("FBeginAmountFor") +
+                  ", " + sum("FBeginAmount") + ", " + sum("FAmountFor") + ", " + sum("FAmount") + ", " +
+                  sum("F" + s + "AmountFor") + ", " + sum("F" + s + "Amount") + ", " + sum("FRemainAmountFor") +
+                  ", " + sum("FRemainAmount") + " FROM #DATA WHERE FSumSort = 0";
 
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
     auto make = [cn, &n, rows, values](const std::string& table) {
