@@ -100,11 +100,17 @@ struct RowSet {
         if (!open || pos < 0 || pos >= static_cast<ptrdiff_t>(view.size())) return nullptr;
         return RowAt(view[static_cast<size_t>(pos)]);
     }
-    // Index of a column by name without regard to case; npos when absent.
+    // Index of a column by name without regard to (ASCII) case, as com::FoldName folds names; npos when
+    // absent. Compared in place: a report reads its fields by name on every row.
     size_t Find(std::string_view name) const {
-        const std::string wanted = com::FoldName(name);
-        for (size_t i = 0; i < columns.size(); ++i)
-            if (com::FoldName(columns[i].name) == wanted) return i;
+        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const std::string& have = columns[i].name;
+            if (have.size() == name.size() &&
+                std::equal(have.begin(), have.end(), name.begin(),
+                           [&](char x, char y) { return fold(x) == fold(y); }))
+                return i;
+        }
         return std::string::npos;
     }
 };
@@ -149,8 +155,16 @@ int Sign(double d) {
 
 // Texts compare without regard to (ASCII) case, like the server's default collation.
 int CompareText(std::string_view a, std::string_view b) {
-    const std::string fa = com::FoldName(a), fb = com::FoldName(b);
-    return fa < fb ? -1 : fa > fb ? 1 : 0;
+    auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = fold(a[i]), y = fold(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // A field value against a filter value; nullopt when the two cannot be compared (Null, text vs number).
