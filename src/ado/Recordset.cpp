@@ -17,7 +17,7 @@ namespace {
 // The value buffers of rowsets gone, emptied, for the next rowsets read on the thread. A few, and none so
 // large that keeping it would hold memory that is hardly ever needed.
 constexpr size_t kSpareBuffers = 4;
-constexpr size_t kLargestSpare = size_t{1} << 18;  // values (10 MiB)
+constexpr size_t kLargestSpare = size_t{1} << 16;  // values (2.5 MiB)
 
 // Set once the thread's spare buffers are gone: rowsets that outlive them (held by a static object) free
 // their buffers as usual.
