@@ -120,6 +120,38 @@ TEST(Format, DatePatterns) {
         EXPECT_EQ(Format(c.value, c.pattern), c.out) << c.value << " with " << c.pattern;
 }
 
+// Thousands of values through every kind of number pattern, pinned by a hash of all the texts: Format is
+// tuned for speed (patterns parsed once, digits written in place), and no text may change by a character.
+TEST(Format, ManyNumbersThroughManyPatternsKeepTheirTexts) {
+    const char* patterns[] = {"#,##0.00", "#,##0", "#,##0.##", "0.00", "0", "0.0#", "#.##", ".00", "0%",
+                              "0.00%", "#,##0,", "#,##0,,.0", "0000", "000-0000", "\"No. \"#,##0.00",
+                              "\\#0", "0;(0)", "#,##0.00;-#,##0.00;\"zero\"", "0;;\"z\"", "Standard", "Fixed",
+                              "Percent", "Currency", "General Number", "Yes/No", "", "#", "##", "0#,#0.0#0",
+                              "#,##0.00 元", "yyyy-mm-dd", "0.##E"};
+    std::vector<double> values = {0, 1, -1, 0.5, -0.5, 0.005, -0.005, 0.004, 2.675, 1.005, 999.995, 9.5, 8.5,
+                                  1234.567, -1234.567, 1234567.891, 1e15, 1e20, -1e20, 1e-10, 123456789012.345,
+                                  0.1 + 0.2, 1.0 / 3, 2.0 / 3, 99999.999, 4.35, 0.045, 45054.25};
+    for (int i = 1; i < 400; ++i) values.push_back((i % 2 ? 1 : -1) * (i * 37.123456789) * (i % 5 ? 1 : 1000.0));
+    uint64_t hash = 1469598103934665603ull;
+    std::string sample;
+    for (const char* pattern : patterns)
+        for (double v : values) {
+            std::string text;
+            try {
+                text = Format(v, pattern) + "|";
+            } catch (const Error& e) {
+                text = "error " + std::to_string(e.Number()) + "|";
+            }
+            if (v == 1234.567) sample += text;
+            for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+        }
+    EXPECT_EQ(sample,
+              "1,234.57|1,235|1,234.57|1234.57|1235|1234.57|1234.57|1234.57|123457%|123456.70%|1|0.0|1235|"
+              "000-1235|No. 1,234.57|#1235|1235|1,234.57|1235|1,234.57|1234.57|123456.70%|\u00A51,234.57|1234.567|"
+              "Yes|1234.567|1235|1235|1,234.567|1,234.57 元|1903-05-18|1234.57E|");
+    EXPECT_EQ(hash, 10683902813362674544ull);
+}
+
 TEST(Format, RejectsObjects) {
     try {
         Format(nullptr, "0");
