@@ -223,7 +223,8 @@ void RenderNumber(double x, const NumberPattern& p, bool minus, std::string& out
     // Integer placeholders take digits from the right, one each; the leftmost one takes all that remain.
     // With m placeholders after the leftmost, the i-th of them shows digit count - m + i (when there is one)
     // and the leftmost digits 0 up to count - m.
-    const long long start = static_cast<long long>(count) - static_cast<long long>(p.intDigits > 0 ? p.intDigits - 1 : 0);
+    const long long start =
+        static_cast<long long>(count) - static_cast<long long>(p.intDigits > 0 ? p.intDigits - 1 : 0);
     long long next = start;
     for (size_t k = 0; k < p.intPart.size(); ++k) {
         const auto& t = p.intPart[k];
@@ -257,7 +258,7 @@ std::string FormatDate(Date date, std::string_view section);
 struct NumberSections {
     std::string text;  // the sections' text
     std::vector<std::string_view> sections;
-    std::vector<char> date;  // per section
+    std::vector<char> date;              // per section
     std::vector<NumberPattern> numbers;  // per section; empty for a date section
 };
 

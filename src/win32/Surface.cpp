@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -57,6 +56,19 @@ constexpr std::array<std::array<uint8_t, 5>, 95> kGlyphs{{
 }};
 __extension__ typedef __int128 Wide;
 
+// The same glyphs row by row, one byte a pixel (non-zero is ink), as the glyph source gives its glyphs.
+constexpr int32_t kAsciiWidth = 5, kAsciiHeight = 7;
+using AsciiInk = std::array<uint8_t, kAsciiWidth * kAsciiHeight>;
+constexpr std::array<AsciiInk, 95> kAsciiInk = [] {
+    std::array<AsciiInk, 95> out{};
+    for (size_t g = 0; g < out.size(); ++g)
+        for (int32_t row = 0; row < kAsciiHeight; ++row)
+            for (int32_t col = 0; col < kAsciiWidth; ++col)
+                out[g][static_cast<size_t>(row * kAsciiWidth + col)] =
+                    (kGlyphs[g][static_cast<size_t>(col)] >> row) & 1;
+    return out;
+}();
+
 // Glyph rows start this far below the cell's top, leaving room for accents above and descenders below.
 constexpr int32_t kGlyphTop = 2;
 
@@ -104,10 +116,7 @@ bool IsAscii(std::string_view s) {
 }  // namespace
 
 Surface::Surface(int32_t width, int32_t height, COLORREF fill)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      uniform_(true),
-      fill_(fill) {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), uniform_(true), fill_(fill) {}
 
 bool Surface::operator==(const Surface& other) const {
     if (width_ != other.width_ || height_ != other.height_) return false;
@@ -279,36 +288,20 @@ Surface Surface::Scaled(int32_t width, int32_t height) const {
     return out;
 }
 
-void Surface::PlotColumns(int32_t x, int32_t y, const uint8_t* columns, int32_t count, COLORREF c,
-                          const RECT& k, int32_t strikes) {
-    const bool inside = x >= k.left && x + count - 1 + strikes <= k.right && y >= k.top && y + 7 <= k.bottom;
-    for (int32_t col = 0; col < count; ++col)
-        for (uint32_t bits = columns[col]; bits; bits &= bits - 1) {
-            const int32_t px = x + col, py = y + std::countr_zero(bits);
-            if (inside) {
-                COLORREF* row = Row(py) + px;
-                for (int32_t s = 0; s < strikes; ++s) row[s] = c;
-                continue;
-            }
-            if (py < k.top || py >= k.bottom) continue;
-            for (int32_t s = 0; s < strikes; ++s)
-                if (px + s >= k.left && px + s < k.right) At(px + s, py) = c;
-        }
-}
-
 void Surface::PlotRows(int32_t x, int32_t y, const uint8_t* ink, int32_t width, int32_t height, COLORREF c,
                        const RECT& k, int32_t strikes) {
-    // Rows and columns of the glyph that can show, worked out once instead of for every pixel.
+    // The rows and columns that can show are worked out once per glyph and strike, and each pixel of them
+    // is written without a branch: ink takes the colour, the rest keeps its own.
     const int32_t row0 = std::max(0, k.top - y), row1 = std::min(height, k.bottom - y);
-    const int32_t col0 = std::max(0, k.left - x - (strikes - 1)), col1 = std::min(width, k.right - x);
-    for (int32_t row = row0; row < row1; ++row) {
-        const uint8_t* line = ink + static_cast<size_t>(row) * width;
-        COLORREF* out = Row(y + row);
-        for (int32_t col = col0; col < col1; ++col) {
-            if (!line[col]) continue;
-            for (int32_t s = 0; s < strikes; ++s) {
-                const int32_t px = x + col + s;
-                if (px >= k.left && px < k.right) out[px] = c;
+    for (int32_t s = 0; s < strikes; ++s) {
+        const int32_t col0 = std::max(0, k.left - x - s), col1 = std::min(width, k.right - x - s);
+        if (col0 >= col1) continue;
+        for (int32_t row = row0; row < row1; ++row) {
+            const uint8_t* line = ink + static_cast<size_t>(row) * width;
+            COLORREF* out = Row(y + row);
+            for (int32_t col = col0; col < col1; ++col) {
+                COLORREF& pixel = out[x + s + col];
+                pixel = line[col] ? c : pixel;
             }
         }
     }
@@ -328,7 +321,9 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
     // One character: its glyph drawn at the pen, which moves on by its cells.
     const auto draw = [&](char32_t cp) {
         if (cp >= 0x20 && cp <= 0x7E) {
-            if (visible) PlotColumns(pen, y + kGlyphTop, kGlyphs[cp - 0x20].data(), 5, c, k, strikes);
+            if (visible)
+                PlotRows(pen, y + kGlyphTop, kAsciiInk[cp - 0x20].data(), kAsciiWidth, kAsciiHeight, c, k,
+                         strikes);
             pen += kCellWidth;
             return;
         }
@@ -339,7 +334,8 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
         }
         const Glyph* glyph = Glyphs().Find(cp);
         const int32_t cells =
-            cp < 0x80 || !(IsWide(cp) || (glyph && std::max(glyph->advance, glyph->left + glyph->width) > kCellWidth))
+            cp < 0x80 || !(IsWide(cp) ||
+                           (glyph && std::max(glyph->advance, glyph->left + glyph->width) > kCellWidth))
                 ? 1
                 : 2;
         const int32_t cellWidth = cells * kCellWidth;

@@ -114,10 +114,8 @@ private:
         Own();
         return pixels_.data() + static_cast<size_t>(y) * width_;
     }
-    // Glyph ink at (x, y) + (col, row) for every set bit (column-major bitmaps, bit 0 the top row) or every
-    // non-zero byte (row-major), clipped to k.
-    void PlotColumns(int32_t x, int32_t y, const uint8_t* columns, int32_t count, COLORREF c, const RECT& k,
-                     int32_t strikes);
+    // Glyph ink (width x height bytes, row by row, non-zero is ink) at (x, y), clipped to k; bold draws it
+    // again one pixel to the right.
     void PlotRows(int32_t x, int32_t y, const uint8_t* ink, int32_t width, int32_t height, COLORREF c,
                   const RECT& k, int32_t strikes);
     COLORREF& At(int32_t x, int32_t y) {
