@@ -251,49 +251,6 @@ void RenderNumber(double x, const NumberPattern& p, bool minus, std::string& out
     }
 }
 
-std::string FormatDate(Date date, std::string_view section);
-
-// A pattern as parsed once: the sections of the text its name stands for, each a date pattern or a number
-// pattern. Reports and the chart write thousands of values by the same few patterns.
-struct NumberSections {
-    std::string text;  // the sections' text
-    std::vector<std::string_view> sections;
-    std::vector<char> date;              // per section
-    std::vector<NumberPattern> numbers;  // per section; empty for a date section
-};
-
-std::string FormatNumber(double v, const NumberSections& p) {
-    const auto& sections = p.sections;
-    size_t index = 0;
-    bool minus = false;
-    if (v < 0) {
-        if (sections.size() >= 2 && !sections[1].empty())
-            index = 1;
-        else
-            minus = true;
-    } else if (v == 0 && sections.size() >= 3 && !sections[2].empty()) {
-        index = 2;
-    }
-    if (p.date[index]) return FormatDate(CDate(v), sections[index]);
-    std::string out;
-    RenderNumber(std::fabs(v), p.numbers[index], minus, out);
-    return out;
-}
-
-void Parse(NumberSections& p) {
-    p.sections = Sections(p.text);
-    for (const std::string_view section : p.sections) {
-        p.date.push_back(IsDatePattern(section));
-        p.numbers.push_back(p.date.back() ? NumberPattern{} : ParseNumberPattern(section));
-    }
-}
-
-std::string FormatNumber(double v, std::string_view pattern) {
-    NumberSections p{std::string(pattern), {}, {}, {}};
-    Parse(p);
-    return FormatNumber(v, p);
-}
-
 // ---- dates
 
 constexpr std::array<const char*, 12> kMonthNames{"一月", "二月", "三月", "四月", "五月",   "六月",
@@ -356,12 +313,19 @@ std::vector<DateToken> ParseDatePattern(std::string_view section) {
 
 std::string Padded(int n, size_t width) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(width), n);
-    return buf;
+    if (n < 0) {
+        std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(width), n);
+        return buf;
+    }
+    // The digits, with zeros before them up to the width.
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    const size_t length = static_cast<size_t>(res.ptr - buf);
+    std::string out(width > length ? width - length : 0, '0');
+    out.append(buf, length);
+    return out;
 }
 
-std::string FormatDate(Date date, std::string_view section) {
-    const std::vector<DateToken> tokens = ParseDatePattern(section);
+std::string FormatDate(Date date, const std::vector<DateToken>& tokens) {
     const DateParts p = Parts(date);
     bool twelveHour = false;
     for (const auto& t : tokens) twelveHour |= t.letter == 'a';
@@ -401,7 +365,7 @@ std::string FormatDate(Date date, std::string_view section) {
                 else if (n == 4)
                     out += kDayNames[static_cast<size_t>(Weekday(day) - 1)];
                 else
-                    out += FormatDate(day, n == 5 ? "yyyy-mm-dd" : "yyyy年m月d日");
+                    out += FormatDate(day, ParseDatePattern(n == 5 ? "yyyy-mm-dd" : "yyyy年m月d日"));
                 break;
             case 'w':
                 out += std::to_string(n == 1 ? Weekday(day) : DateDiff("ww", jan1, day) + 1);
@@ -423,6 +387,49 @@ std::string FormatDate(Date date, std::string_view section) {
         }
     }
     return out;
+}
+
+// A pattern as parsed once: the sections of the text its name stands for, each a date pattern or a number
+// pattern. Reports and the chart write thousands of values by the same few patterns.
+struct NumberSections {
+    std::string text;  // the sections' text
+    std::vector<std::string_view> sections;
+    std::vector<char> date;                     // per section
+    std::vector<NumberPattern> numbers;         // per section; empty for a date section
+    std::vector<std::vector<DateToken>> dates;  // per section; empty for a number section
+};
+
+std::string FormatNumber(double v, const NumberSections& p) {
+    const auto& sections = p.sections;
+    size_t index = 0;
+    bool minus = false;
+    if (v < 0) {
+        if (sections.size() >= 2 && !sections[1].empty())
+            index = 1;
+        else
+            minus = true;
+    } else if (v == 0 && sections.size() >= 3 && !sections[2].empty()) {
+        index = 2;
+    }
+    if (p.date[index]) return FormatDate(CDate(v), p.dates[index]);
+    std::string out;
+    RenderNumber(std::fabs(v), p.numbers[index], minus, out);
+    return out;
+}
+
+void Parse(NumberSections& p) {
+    p.sections = Sections(p.text);
+    for (const std::string_view section : p.sections) {
+        p.date.push_back(IsDatePattern(section));
+        p.numbers.push_back(p.date.back() ? NumberPattern{} : ParseNumberPattern(section));
+        p.dates.push_back(p.date.back() ? ParseDatePattern(section) : std::vector<DateToken>{});
+    }
+}
+
+std::string FormatNumber(double v, std::string_view pattern) {
+    NumberSections p{std::string(pattern), {}, {}, {}, {}};
+    Parse(p);
+    return FormatNumber(v, p);
 }
 
 // ---- named patterns
@@ -503,7 +510,7 @@ std::string FormatAsNumber(double v, const ParsedPattern& named) {
 std::string FormatAsDate(Date d, const ParsedPattern& named) {
     if (named.kind == Named::GeneralDate || (named.kind == Named::None && named.number.text.empty()))
         return DateText(d);
-    if (named.kind == Named::None && named.number.date[0]) return FormatDate(d, named.number.sections[0]);
+    if (named.kind == Named::None && named.number.date[0]) return FormatDate(d, named.number.dates[0]);
     return FormatAsNumber(d.serial, named);
 }
 

@@ -157,6 +157,48 @@ TEST(Format, ManyNumbersThroughManyPatternsKeepTheirTexts) {
     EXPECT_EQ(hash, 7281236678591920688ull);
 }
 
+// Dates of many years and times through every kind of date pattern, pinned the same way.
+TEST(Format, ManyDatesThroughManyPatternsKeepTheirTexts) {
+    const char* patterns[] = {"yyyy-mm-dd",
+                              "YYYY-MM-DD",
+                              "yyyy年m月d日",
+                              "ddddd",
+                              "dddddd",
+                              "dddd ddd dd d",
+                              "mmmm mmm mm m",
+                              "hh:nn:ss AM/PM",
+                              "h:m:s a/p",
+                              "yy q w ww y",
+                              "hh:mm",
+                              "mm:ss",
+                              "Long Date",
+                              "Medium Time",
+                              "General Date",
+                              "\"on\" yyyy",
+                              "yyyy-mm-dd hh:mm:ss",
+                              "A/P h",
+                              "0.00",
+                              "#,##0"};
+    uint64_t hash = 1469598103934665603ull;
+    std::string sample;
+    for (int year : {100, 1899, 1900, 1999, 2000, 2024, 2026, 9999})
+        for (int month = 1; month <= 12; month += 5)
+            for (int day : {1, 15, 28})
+                for (int hour : {0, 11, 12, 23}) {
+                    const Date d = At(year, month, day, hour, hour * 2 % 60, hour * 3 % 60);
+                    for (const char* pattern : patterns) {
+                        const std::string text = Format(d, pattern) + "|";
+                        if (year == 2026 && month == 6 && day == 15 && hour == 23) sample += text;
+                        for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+                    }
+                }
+    EXPECT_EQ(sample,
+              "2026-06-15|2026-06-15|2026年6月15日|2026-06-15|2026年6月15日|星期一 周一 15 15|六月 6月 06 6|"
+              "11:46:09 PM|11:46:9 p|26 2 2 25 166|23:46|46:09|2026年6月15日|11:46 PM|2026-06-15 23:46:09|"
+              "on 2026|2026-06-15 23:46:09|P 11|46188.99|46,189|");
+    EXPECT_EQ(hash, 3658013802610224441ull);
+}
+
 TEST(Format, RejectsObjects) {
     try {
         Format(nullptr, "0");
