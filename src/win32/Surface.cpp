@@ -116,7 +116,10 @@ bool IsAscii(std::string_view s) {
 }  // namespace
 
 Surface::Surface(int32_t width, int32_t height, COLORREF fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), uniform_(true), fill_(fill) {}
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      uniform_(true),
+      fill_(fill) {}
 
 bool Surface::operator==(const Surface& other) const {
     if (width_ != other.width_ || height_ != other.height_) return false;
