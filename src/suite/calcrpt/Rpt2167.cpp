@@ -73,12 +73,19 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
                 where.And();
         values = where.Values();
     }
-    const std::string figures =
-        "COALESCE(SUM(l.FQty), 0) AS FQty, COALESCE(ROUND(SUM(l.FIncome), 2), 0) AS FAmount, "
-        "COALESCE(ROUND(SUM(l.FCost), 2), 0) AS FCost, COALESCE(ROUND(SUM(l.FIncome - l.FCost), 2), 0) AS "
-        "FProfit, "
-        "CASE WHEN COALESCE(SUM(l.FIncome), 0) = 0 THEN 0 "
-        "ELSE ROUND(SUM(l.FIncome - l.FCost) * 100 / SUM(l.FIncome), 2) END AS FProfitRate";
+    // The figures of a group from its lines' sums, and of the total from every line. Summed per group
+    // already, a summary's line is its group's only one: its figures need no second grouping, and are
+    // exactly those the grouping would give (the sum of one value is that value, of its own type).
+    const auto figures = [](const char* qty, const char* income, const char* cost, const char* profit) {
+        return std::string("COALESCE(") + qty + ", 0) AS FQty, COALESCE(ROUND(" + income +
+               ", 2), 0) AS FAmount, COALESCE(ROUND(" + cost + ", 2), 0) AS FCost, COALESCE(ROUND(" + profit +
+               ", 2), 0) AS FProfit, CASE WHEN COALESCE(" + income + ", 0) = 0 THEN 0 ELSE ROUND(" + profit +
+               " * 100 / " + income + ", 2) END AS FProfitRate";
+    };
+    const std::string summed =
+        figures("SUM(l.FQty)", "SUM(l.FIncome)", "SUM(l.FCost)", "SUM(l.FIncome - l.FCost)");
+    const std::string groupFigures =
+        summary ? figures("l.FQty", "l.FIncome", "l.FCost", "(l.FIncome - l.FCost)") : summed;
     auto prop = [&](const char* column) {
         return std::string(g.propColumn && std::string(g.propColumn) == column ? "COALESCE(gr.FName, '')"
                                                                                : "''") +
@@ -88,9 +95,10 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
         "WITH l AS MATERIALIZED (" + lines +
         ") SELECT 0 AS FSumSort, COALESCE(gr.FNumber, '') AS FNumber, COALESCE(gr.FName, '') AS FName, " +
         std::string(g.propColumn ? "''" : "COALESCE(gr.FModel, '')") + " AS fmodel, " + prop("FProp01Name") +
-        ", " + prop("FProp07Name") + ", " + prop("FProp08Name") + ", " + figures + " FROM l LEFT JOIN " +
-        g.table + " gr ON gr.FItemID = l." + g.lineColumn + " GROUP BY l." + g.lineColumn + ", gr.FItemID" +
-        " UNION ALL SELECT 101, '', '合计', '', '', '', '', " + figures + " FROM l ORDER BY FSumSort, " +
+        ", " + prop("FProp07Name") + ", " + prop("FProp08Name") + ", " + groupFigures + " FROM l LEFT JOIN " +
+        g.table + " gr ON gr.FItemID = l." + g.lineColumn +
+        (summary ? std::string() : std::string(" GROUP BY l.") + g.lineColumn + ", gr.FItemID") +
+        " UNION ALL SELECT 101, '', '合计', '', '', '', '', " + summed + " FROM l ORDER BY FSumSort, " +
         rpt::OrderBy(filter.Text("Orderby"),
                      {"FProfit", "FAmount", "FCost", "FQty", "FProfitRate", "FNumber", "FName"},
                      "FProfit DESC");
