@@ -58,17 +58,20 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
     if (summary) {
         rpt::Conditions period;
         period.Range("s.FDate", filter.Date("BeginDate", month.begin), filter.Date("EndDate", month.end));
-        lines = std::string("SELECT s.FKey AS ") + g.lineColumn +
-                ", SUM(s.FQty) AS FQty, SUM(s.FIncome) AS FIncome, SUM(s.FCost) AS FCost FROM t_SaleProfitSum s "
-                "WHERE s.FKind = " +
-                (invoices ? "2" : "1") + " AND s.FDim = " + std::to_string(g.dimension) + period.And() +
-                " GROUP BY s.FKey";
+        lines =
+            std::string("SELECT s.FKey AS ") + g.lineColumn +
+            ", SUM(s.FQty) AS FQty, SUM(s.FIncome) AS FIncome, SUM(s.FCost) AS FCost FROM t_SaleProfitSum s "
+            "WHERE s.FKind = " +
+            (invoices ? "2" : "1") + " AND s.FDim = " + std::to_string(g.dimension) + period.And() +
+            " GROUP BY s.FKey";
         values = period.Values();
     } else {
         lines = std::string("SELECT e.FItemID, h.FCustID, h.FDeptID, h.FEmpID, e.FQty, ") +
                 (invoices ? "e.FAmount AS FIncome, e.FCost AS FCost FROM ICSale h JOIN ICSaleEntry e"
-                          : "e.FSaleAmount AS FIncome, e.FAmount AS FCost FROM ICStockBill h JOIN ICStockBillEntry e") +
-                " ON e.FInterID = h.FInterID LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID LEFT JOIN t_Customer c "
+                          : "e.FSaleAmount AS FIncome, e.FAmount AS FCost FROM ICStockBill h JOIN "
+                            "ICStockBillEntry e") +
+                " ON e.FInterID = h.FInterID LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID LEFT JOIN "
+                "t_Customer c "
                 "ON c.FItemID = h.FCustID WHERE 1 = 1" +
                 where.And();
         values = where.Values();

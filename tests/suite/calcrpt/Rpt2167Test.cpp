@@ -3,8 +3,10 @@
 #include "suite/calcrpt/Rpt2167.h"
 
 #include <algorithm>
+#include <map>
 
 #include "../rptcore/ReportSession.h"
+#include "suite/rptcore/Summaries.h"
 
 namespace suite::calcrpt {
 namespace {
@@ -80,6 +82,39 @@ TEST_F(Rpt2167Test, OrderingIsOneOfItsColumnsOrTheDefault) {
     auto rs = Run(1, 0, "FProfit ASC");
     rs->MoveLast();
     EXPECT_EQ(vb::CLng(rs->Fields()["FSumSort"].Value()), 101);
+}
+
+// Summed per day and group, the summaries reach each group's figures by a shorter way than the documents:
+// every column of every row, the total row's too, comes out the same either way.
+TEST_F(Rpt2167Test, SummariesGiveEveryFigureOfEveryRowAsTheDocumentsDo) {
+    using Rows = std::map<std::string, std::vector<double>>;
+    auto rows = [](ado::Recordset& rs) {
+        Rows out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            std::string key;
+            for (const char* c :
+                 {"FSumSort", "FNumber", "FName", "fmodel", "FProp01Name", "FProp07Name", "FProp08Name"})
+                key += vb::CStr(rs.Fields()[c].Value()) + "|";
+            for (const char* c : {"FQty", "FAmount", "FCost", "FProfit", "FProfitRate"})
+                out[key].push_back(vb::CDbl(rs.Fields()[c].Value()));
+        }
+        return out;
+    };
+    for (int16_t option : {1, 2})
+        for (int16_t itemClass : {0, 1, 7, 8}) {
+            const Rows summed = rows(*Run(option, itemClass));
+            suite::rpt::UseSummaries(false);
+            const Rows documents = rows(*Run(option, itemClass));
+            suite::rpt::UseSummaries(true);
+            ASSERT_GE(summed.size(), 2u) << option << "/" << itemClass;
+            ASSERT_EQ(summed.size(), documents.size()) << option << "/" << itemClass;
+            for (const auto& [key, figures] : summed) {
+                ASSERT_TRUE(documents.contains(key)) << key;
+                for (size_t i = 0; i < figures.size(); ++i)
+                    EXPECT_NEAR(figures[i], documents.at(key)[i], 0.0051)
+                        << option << "/" << itemClass << " " << key << " column " << i;
+            }
+        }
 }
 
 }  // namespace
