@@ -63,7 +63,11 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
+        std::string rest = name.substr(prefix.size());
+        // The companions of a killed run's file go with it.
+        for (const std::string_view companion : kCompanionSuffixes)
+            if (rest.size() > companion.size() && rest.ends_with(companion))
+                rest.resize(rest.size() - companion.size());
         bool stale = rest.empty();
         if (rest.size() > 1 && rest[0] == '.' &&
             rest.find_first_not_of("0123456789", 1) == std::string::npos && rest.size() < 12) {
@@ -74,6 +78,17 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
         if (stale) std::filesystem::remove(entry.path(), ignored);
     }
     return file.parent_path() / (prefix + "." + std::to_string(::getpid()));
+}
+
+void ReplaceAccountFile(const std::filesystem::path& made, const std::filesystem::path& file) {
+    // The log, its index or the rollback journal of the file replaced belong to its old content: left beside
+    // the new file, the engine would take them for the new one's and write old pages into it.
+    for (const std::string_view companion : kCompanionSuffixes) {
+        std::filesystem::path old = file;
+        old += std::string(companion);
+        std::filesystem::remove(old);
+    }
+    std::filesystem::rename(made, file);
 }
 
 namespace {
@@ -144,7 +159,7 @@ Result Generate(const Options& options) {
         std::filesystem::remove(temp, ignored);
         throw;
     }
-    std::filesystem::rename(temp, file);
+    ReplaceAccountFile(temp, file);
     result.file = file;
 
     result.accountSetId = RegisterSet(options, entry);

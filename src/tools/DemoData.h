@@ -58,6 +58,13 @@ Result Generate(const Options& options);
 // which were killed left beside it.
 std::filesystem::path TemporaryFor(const std::filesystem::path& file);
 
+// The files the engine keeps beside a database file: its write-ahead log and the log's index, and the
+// rollback journal.
+inline constexpr std::string_view kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Moves a complete new file `made` over the account file `file`, removing the old file's companions first.
+void ReplaceAccountFile(const std::filesystem::path& made, const std::filesystem::path& file);
+
 // Strict "YYYY-MM-DD" of a real calendar day.
 std::optional<std::chrono::year_month_day> ParseDate(std::string_view text);
 std::string FormatDate(std::chrono::year_month_day date);

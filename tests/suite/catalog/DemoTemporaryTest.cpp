@@ -29,7 +29,12 @@ TEST(DemoTemporaries, ARunRemovesWhatKilledRunsLeftAndNothingOfItsOwnRemains) {
     const fs::path old = target.string() + ".tmp";
     const fs::path running = target.string() + ".tmp." + std::to_string(::getppid());
     const fs::path other = home.path() / "AIS_OTHER.db.tmp.1";
-    for (const fs::path& f : {dead, old, running, other}) std::ofstream(f) << "half a set";
+    const fs::path deadLog = dead.string() + "-wal", deadIndex = dead.string() + "-shm";
+    // The set replaced, with the log and index of its old content beside it.
+    const fs::path replaced[] = {target, target.string() + "-wal", target.string() + "-shm",
+                                 target.string() + "-journal"};
+    for (const fs::path& f : {dead, old, running, other, deadLog, deadIndex}) std::ofstream(f) << "half a set";
+    for (const fs::path& f : replaced) std::ofstream(f) << "the old set";
 
     demodata::Options o;
     o.today = 2025y / June / 18;
@@ -40,7 +45,19 @@ TEST(DemoTemporaries, ARunRemovesWhatKilledRunsLeftAndNothingOfItsOwnRemains) {
     demodata::Generate(o);
 
     EXPECT_TRUE(fs::exists(target));
+    {
+        // The file keeps a write-ahead log (the header's read and write versions are 2), and nothing of the
+        // replaced set's is left beside it.
+        std::ifstream header(target, std::ios::binary);
+        char bytes[20] = {};
+        header.read(bytes, sizeof bytes);
+        EXPECT_EQ(bytes[18], 2);
+        EXPECT_EQ(bytes[19], 2);
+    }
+    for (const fs::path& f : {replaced[1], replaced[2], replaced[3]}) EXPECT_FALSE(fs::exists(f)) << f;
     EXPECT_FALSE(fs::exists(dead)) << "left by a run that was killed";
+    EXPECT_FALSE(fs::exists(deadLog));
+    EXPECT_FALSE(fs::exists(deadIndex));
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::exists(running)) << "another run still writes it";
     EXPECT_TRUE(fs::exists(other)) << "another target's";
