@@ -304,6 +304,12 @@ void Database::Abandon() noexcept {
     Ended();
 }
 
+uint64_t Database::SchemaStamp() const {
+    unsigned int version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return (schemaChanges << 32) + version;
+}
+
 std::string Handles::CanonicalOf(const std::filesystem::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -364,6 +370,8 @@ void UseWriteAheadLog(sqlite3* db, int busyTimeoutMs) noexcept {
     sqlite3_busy_timeout(db, 0);
     sqlite3_exec(db, "PRAGMA main.journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    // The first read in the new mode counts as a change of the file (Database::SchemaStamp): it is done here.
+    FirstLook(db);
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ public:
     bool Commit(int level) override;
     void Rollback(int level) override;
     void Abandon() noexcept override;
+    // The file's data version as well: it changes with every change of the file, by any connection or
+    // process (seen from the next statement that reads it on).
+    uint64_t SchemaStamp() const override;
 
 private:
     friend class Handles;
