@@ -56,9 +56,7 @@ bool ChangesSchema(const Translation& batch, Dialect dialect) {
 
 }  // namespace
 
-Connection::Connection() {
-    DeclareMembers();
-}
+Connection::Connection() = default;
 
 Connection::~Connection() {
     try {
@@ -67,7 +65,7 @@ Connection::~Connection() {
     }
 }
 
-void Connection::DeclareMembers() {
+void Connection::DeclareLateMembers() {
     auto text = [](const vb::Variant& v) {
         return vb::IsMissing(v) || vb::IsEmpty(v) ? std::string() : v.asString();
     };

@@ -84,9 +84,11 @@ public:
 
     std::string ClassName() const override { return "Connection"; }
 
+protected:
+    void DeclareLateMembers() override;
+
 private:
     void RequireOpen() const;
-    void DeclareMembers();
 
     std::shared_ptr<detail::Session> session_;
     std::string connectionString_;
