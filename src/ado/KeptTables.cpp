@@ -30,8 +30,15 @@ bool Take(const std::string& folded, size_t& at, std::string_view word) {
 }  // namespace
 
 KeptTables::Parsed KeptTables::Parse(const std::string& sql) const {
+    // Most statements are neither: they are not folded (a report's text runs to many kilobytes).
+    const size_t first = sql.find_first_not_of(" \t\r\n");
+    const char c = first == std::string::npos ? '\0' : static_cast<char>(sql[first] | 0x20);
+    if (c != 'c' && c != 'd') return {};
+    return ParseFolded(Folded(sql));
+}
+
+KeptTables::Parsed KeptTables::ParseFolded(const std::string& folded) const {
     Parsed out;
-    const std::string folded = Folded(sql);
     size_t at = 0;
     bool create = false;
     if (Take(folded, at, "create"))
@@ -107,7 +114,8 @@ void KeptTables::Settle() {
 
 KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewritten) {
     if (kept_.empty()) return Kept::Run;
-    const Parsed t = Parse(sql);
+    const std::string folded = Folded(sql);
+    const Parsed t = ParseFolded(folded);
     if (auto it = t.kind == Parsed::Kind::Other ? kept_.end() : kept_.find(t.name); it != kept_.end()) {
         Table& table = it->second;
         if (t.kind == Parsed::Kind::Drop && table.current >= 0) {
@@ -134,7 +142,6 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
         if (table.current < 0) Drop(t.name);
         return Kept::Run;
     }
-    const std::string folded = Folded(sql);
     // A look at the schema that may see temporary tables (one that names one, or the temporary ones).
     if (std::any_of(engine_.schemaLooks.begin(), engine_.schemaLooks.end(),
                     [&](const std::string& word) { return folded.find(word) != std::string::npos; }) &&

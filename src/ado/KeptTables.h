@@ -63,6 +63,9 @@ public:
     Parsed Parse(const std::string& sql) const;
 
 private:
+    // The same, read from the text's folded copy.
+    Parsed ParseFolded(const std::string& folded) const;
+
     struct Table {
         std::vector<std::string> creates;  // variant k is the table Physical(name, k)
         int current = 0;                   // the variant that stands for the table; -1: dropped

@@ -162,26 +162,26 @@ RecordsetPtr ReadAll(const PGresult* r, std::string_view source) {
         fromTable[i] = PQftable(r, i) != InvalidOid;
         columns[i].type = declared[i] = TypeOfColumn(types[i], fromTable[i]);
     }
-    std::vector<Row> rows;
     const int count = PQntuples(r);
-    rows.reserve(static_cast<size_t>(count));
+    // Every value straight into the one buffer of the rowset.
+    Cells cells = Cells::Reusing(std::move(columns));
+    cells.rows = static_cast<size_t>(count);
+    cells.values.reserve(cells.rows * cells.columns.size());
     std::string buffer;
     for (int k = 0; k < count; ++k) {
-        Row row(columns.size());
         for (int i = 0; i < n; ++i) {
             if (PQgetisnull(r, k, i)) {
-                row[i] = vb::Null;
+                cells.values.emplace_back(vb::Null);
                 continue;
             }
             const StoredValue v =
                 Stored(types[i], fromTable[i], PQgetvalue(r, k, i), PQgetlength(r, k, i), buffer);
-            row[i] = TypedValue(declared[i], v);
+            cells.values.push_back(TypedValue(declared[i], v));
             // An expression column takes the type of its first value.
-            if (columns[i].type == adEmpty) columns[i].type = TypeOfStorage(v.cls);
+            if (cells.columns[i].type == adEmpty) cells.columns[i].type = TypeOfStorage(v.cls);
         }
-        rows.push_back(std::move(row));
     }
-    return Recordset::FromRows(std::move(columns), std::move(rows), std::string(source));
+    return Recordset::FromCells(std::move(cells), std::string(source));
 }
 
 // A parameter's text as the server reads it; nullopt for NULL.

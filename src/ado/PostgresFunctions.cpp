@@ -112,6 +112,15 @@ CREATE OR REPLACE FUNCTION pg_temp.tsql_add(a text, b numeric) RETURNS numeric L
   $f$ SELECT a::numeric + b $f$;
 CREATE OR REPLACE FUNCTION pg_temp.tsql_add(a numeric, b text) RETURNS numeric LANGUAGE sql IMMUTABLE AS
   $f$ SELECT a + b::numeric $f$;
+
+-- A temporary table read in place of its filling (see TranslateTSql) refuses a null in a NOT NULL column as
+-- the table would. Cheap to the planner: it only runs when it fails.
+CREATE OR REPLACE FUNCTION pg_temp.tsql_not_null(t text, c text) RETURNS boolean LANGUAGE plpgsql VOLATILE
+COST 1 AS $f$
+BEGIN
+  RAISE EXCEPTION 'null value in column "%" of relation "%" violates not-null constraint', c, t
+    USING ERRCODE = 'not_null_violation';
+END $f$;
 )sql";
 
 }  // namespace ado::detail

@@ -12,12 +12,76 @@
 #include "ado/Connection.h"
 
 namespace ado {
+namespace {
+
+// The value buffers of rowsets gone, emptied, for the next rowsets read on the thread. A few, and none so
+// large that keeping it would hold memory that is hardly ever needed.
+constexpr size_t kSpareBuffers = 4;
+constexpr size_t kLargestSpare = size_t{1} << 16;  // values (2.5 MiB)
+
+// Set once the thread's spare buffers are gone: rowsets that outlive them (held by a static object) free
+// their buffers as usual.
+thread_local bool tSpareGone = false;
+
+struct Spare {
+    std::vector<std::vector<vb::Variant>> buffers;
+    Spare() { buffers.reserve(kSpareBuffers); }
+    Spare(const Spare&) = delete;
+    Spare& operator=(const Spare&) = delete;
+    ~Spare() { tSpareGone = true; }
+};
+
+std::vector<std::vector<vb::Variant>>& SpareBuffers() {
+    thread_local Spare spare;
+    return spare.buffers;
+}
+
+void GiveBack(std::vector<vb::Variant>& values) noexcept {
+    values.clear();
+    const size_t capacity = values.capacity();
+    if (capacity == 0 || capacity > kLargestSpare || tSpareGone) return;
+    auto& spare = SpareBuffers();
+    if (spare.size() < kSpareBuffers) {
+        spare.push_back(std::move(values));
+        return;
+    }
+    // Full: the smallest spare one makes way for a larger one.
+    auto smallest = std::min_element(spare.begin(), spare.end(), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
+    if (smallest->capacity() < capacity) *smallest = std::move(values);
+}
+
+std::vector<vb::Variant> TakeSpare() {
+    if (tSpareGone) return {};
+    auto& spare = SpareBuffers();
+    if (spare.empty()) return {};
+    auto largest = std::max_element(spare.begin(), spare.end(), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
+    std::vector<vb::Variant> values = std::move(*largest);
+    spare.erase(largest);
+    return values;
+}
+
+}  // namespace
+
+Cells Cells::Reusing(std::vector<Column> columns) {
+    return Cells{std::move(columns), TakeSpare(), 0};
+}
+
 namespace detail {
 
 struct RowSet {
+    RowSet() = default;
+    RowSet(const RowSet&) = delete;
+    RowSet& operator=(const RowSet&) = delete;
+    ~RowSet() { GiveBack(values); }
+
     bool open = false;
     std::vector<Column> columns;
-    std::vector<Row> rows;
+    std::vector<vb::Variant> values;  // row-major, columns.size() values a row
+    size_t count = 0;                 // rows held
     std::vector<size_t> view;  // the visible rows, in sort order
     ptrdiff_t pos = 0;         // index into view; -1 is BOF, view.size() is EOF
     std::string filter, sort, source;
@@ -31,15 +95,22 @@ struct RowSet {
     };
     std::optional<Deferred> deferred;
 
-    const Row* Current() const {
+    const vb::Variant* RowAt(size_t row) const { return values.data() + row * columns.size(); }
+    const vb::Variant* Current() const {
         if (!open || pos < 0 || pos >= static_cast<ptrdiff_t>(view.size())) return nullptr;
-        return &rows[view[static_cast<size_t>(pos)]];
+        return RowAt(view[static_cast<size_t>(pos)]);
     }
-    // Index of a column by name without regard to case; npos when absent.
+    // Index of a column by name without regard to (ASCII) case, as com::FoldName folds names; npos when
+    // absent. Compared in place: a report reads its fields by name on every row.
     size_t Find(std::string_view name) const {
-        const std::string wanted = com::FoldName(name);
-        for (size_t i = 0; i < columns.size(); ++i)
-            if (com::FoldName(columns[i].name) == wanted) return i;
+        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const std::string& have = columns[i].name;
+            if (have.size() == name.size() &&
+                std::equal(have.begin(), have.end(), name.begin(),
+                           [&](char x, char y) { return fold(x) == fold(y); }))
+                return i;
+        }
         return std::string::npos;
     }
 };
@@ -84,8 +155,16 @@ int Sign(double d) {
 
 // Texts compare without regard to (ASCII) case, like the server's default collation.
 int CompareText(std::string_view a, std::string_view b) {
-    const std::string fa = com::FoldName(a), fb = com::FoldName(b);
-    return fa < fb ? -1 : fa > fb ? 1 : 0;
+    auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = fold(a[i]), y = fold(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // A field value against a filter value; nullopt when the two cannot be compared (Null, text vs number).
@@ -126,7 +205,7 @@ struct Criterion {
     Op op;
     vb::Variant value;
 
-    bool Matches(const Row& row) const {
+    bool Matches(const vb::Variant* row) const {
         const vb::Variant& field = row[column];
         if (vb::IsNull(value)) {
             const bool isNull = vb::IsNull(field);
@@ -332,28 +411,40 @@ void Refresh(RowSet& rs) {
         Row probe(rs.columns.size(), vb::Null);
         probe[rs.deferred->column] = rs.deferred->value;
         const bool excluded = std::any_of(criteria.begin(), criteria.end(), [&](const Criterion& c) {
-            return c.column == rs.deferred->column && !c.Matches(probe);
+            return c.column == rs.deferred->column && !c.Matches(probe.data());
         });
         if (!excluded) {
-            auto [columns, before] = std::exchange(rs.deferred, std::nullopt)->read()->Release();
+            Cells before = std::exchange(rs.deferred, std::nullopt)->read()->Release();
+            const size_t width = rs.columns.size(), given = before.columns.size();
             // Columns that only had Null so far take the type the deferred rows give them.
-            for (size_t i = 0; i < rs.columns.size() && i < columns.size(); ++i)
-                if (rs.columns[i].type == adEmpty) rs.columns[i].type = columns[i].type;
-            for (Row& r : before) r.resize(rs.columns.size(), vb::Null);
-            before.insert(before.end(), std::make_move_iterator(rs.rows.begin()),
-                          std::make_move_iterator(rs.rows.end()));
-            rs.rows = std::move(before);
+            for (size_t i = 0; i < width && i < given; ++i)
+                if (rs.columns[i].type == adEmpty) rs.columns[i].type = before.columns[i].type;
+            std::vector<vb::Variant> values = TakeSpare();
+            values.reserve((before.rows + rs.count) * width);
+            for (size_t r = 0; r < before.rows; ++r) {
+                auto row = before.values.begin() + static_cast<ptrdiff_t>(r * given);
+                values.insert(values.end(), std::make_move_iterator(row),
+                              std::make_move_iterator(row + static_cast<ptrdiff_t>(std::min(given, width))));
+                values.resize(values.size() + (width - std::min(given, width)), vb::Null);
+            }
+            values.insert(values.end(), std::make_move_iterator(rs.values.begin()),
+                          std::make_move_iterator(rs.values.end()));
+            GiveBack(before.values);
+            GiveBack(rs.values);
+            rs.values = std::move(values);
+            rs.count += before.rows;
         }
     }
     std::vector<size_t> view;
-    for (size_t i = 0; i < rs.rows.size(); ++i)
+    view.reserve(rs.count);
+    for (size_t i = 0; i < rs.count; ++i)
         if (std::all_of(criteria.begin(), criteria.end(),
-                        [&](const Criterion& c) { return c.Matches(rs.rows[i]); }))
+                        [&](const Criterion& c) { return c.Matches(rs.RowAt(i)); }))
             view.push_back(i);
     if (!keys.empty()) {
         std::stable_sort(view.begin(), view.end(), [&](size_t a, size_t b) {
             for (const SortKey& k : keys) {
-                const int c = CompareForSort(rs.rows[a][k.column], rs.rows[b][k.column]);
+                const int c = CompareForSort(rs.RowAt(a)[k.column], rs.RowAt(b)[k.column]);
                 if (c != 0) return k.descending ? c > 0 : c < 0;
             }
             return false;
@@ -429,9 +520,9 @@ DataTypeEnum Field::Type() const {
 }
 
 vb::Variant Field::Value() const {
-    const Row* row = ViewRows(rows_).Current();
+    const vb::Variant* row = ViewRows(rows_).Current();
     if (!row) RaiseAdo(AdoErr::NoCurrentRecord, kRecordsetSource);
-    return (*row)[index_];
+    return row[index_];
 }
 
 // --- Fields ---
@@ -543,16 +634,33 @@ void Recordset::DeclareMembers() {
 }
 
 RecordsetPtr Recordset::FromRows(std::vector<Column> columns, std::vector<Row> rows, std::string source) {
+    // Each row as wide as the columns: cut short or filled up with Null.
+    Cells cells = Cells::Reusing(std::move(columns));
+    cells.rows = rows.size();
+    const size_t width = cells.columns.size();
+    cells.values.reserve(rows.size() * width);
+    for (Row& r : rows) {
+        r.resize(width, vb::Null);
+        cells.values.insert(cells.values.end(), std::make_move_iterator(r.begin()),
+                            std::make_move_iterator(r.end()));
+    }
+    return FromCells(std::move(cells), std::move(source));
+}
+
+RecordsetPtr Recordset::FromCells(Cells cells, std::string source) {
     auto rs = std::make_shared<Recordset>();
-    rs->Load(std::move(columns), std::move(rows), std::move(source));
+    rs->Load(std::move(cells), std::move(source));
     return rs;
 }
 
-void Recordset::Load(std::vector<Column> columns, std::vector<Row> rows, std::string source) {
-    for (Row& r : rows) r.resize(columns.size(), vb::Null);
+void Recordset::Load(Cells cells, std::string source) {
+    if (cells.values.size() != cells.rows * cells.columns.size())
+        RaiseAdo(AdoErr::ProviderFailure, kRecordsetSource, "The rows are not as wide as the columns");
     RowSet& rs = *rows_;
-    rs.columns = std::move(columns);
-    rs.rows = std::move(rows);
+    rs.columns = std::move(cells.columns);
+    GiveBack(rs.values);
+    rs.values = std::move(cells.values);
+    rs.count = cells.rows;
     rs.filter.clear();
     rs.sort.clear();
     rs.source = std::move(source);
@@ -562,14 +670,14 @@ void Recordset::Load(std::vector<Column> columns, std::vector<Row> rows, std::st
     fields_->Rebuild();
 }
 
-std::pair<std::vector<Column>, std::vector<Row>> Recordset::Release() {
+Cells Recordset::Release() {
     RequireOpen();
     RowSet& rs = *rows_;
     if (rs.deferred) {
         rs.filter.clear();
         Refresh(rs);
     }
-    std::pair<std::vector<Column>, std::vector<Row>> out{rs.columns, std::move(rs.rows)};
+    Cells out{rs.columns, std::move(rs.values), rs.count};
     Close();
     return out;
 }
@@ -592,7 +700,7 @@ void Recordset::Open(std::string_view source, Connection& connection) {
     }
     RowSet& from = *result->rows_;
     auto deferred = std::move(from.deferred);
-    Load(std::move(from.columns), std::move(from.rows), std::string(source));
+    Load(Cells{std::move(from.columns), std::move(from.values), from.count}, std::string(source));
     if (deferred) {
         rows_->deferred = std::move(deferred);
         Invalidate(*rows_);
@@ -603,7 +711,8 @@ void Recordset::Close() {
     RequireOpen();
     RowSet& rs = *rows_;
     rs.open = false;
-    rs.rows.clear();
+    GiveBack(rs.values);
+    rs.count = 0;
     rs.deferred.reset();
     rs.stale = false;
     rs.view.clear();

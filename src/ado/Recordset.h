@@ -28,6 +28,18 @@ struct Column {
 
 using Row = std::vector<vb::Variant>;
 
+// Rows held flat: every value of the first row, then every value of the next, each row as wide as the
+// columns. One buffer for a whole rowset rather than one per row.
+struct Cells {
+    std::vector<Column> columns;
+    std::vector<vb::Variant> values;
+    size_t rows = 0;
+
+    // Empty cells for `columns` whose buffer is one a closed rowset left (of this thread): reading rows into
+    // memory that is in use already spares the system the work of handing out fresh pages on every read.
+    static Cells Reusing(std::vector<Column> columns);
+};
+
 namespace detail {
 struct RowSet;
 }
@@ -95,6 +107,9 @@ public:
 
     // An open recordset over rows made in memory (a component's own results, test doubles).
     static RecordsetPtr FromRows(std::vector<Column> columns, std::vector<Row> rows, std::string source = {});
+    // The same over rows already held flat (what a database read gives); the values are taken over, not
+    // copied. `cells.values` holds `cells.rows` times as many values as there are columns.
+    static RecordsetPtr FromCells(Cells cells, std::string source = {});
 
     // Rows that come before the present ones, every one of them holding `value` in `column`, read by `read`
     // only when first needed: a filter that rules that value out (a report's total row asked for alone)
@@ -102,7 +117,7 @@ public:
     // made the present rows, on the same connection.
     void DeferRows(std::string_view column, vb::Variant value, std::function<RecordsetPtr()> read);
     // Hands the columns and rows over (moved, not copied) and closes the recordset.
-    std::pair<std::vector<Column>, std::vector<Row>> Release();
+    Cells Release();
 
     // Runs `source` on the connection and holds its first rowset (error 3705 when already open).
     void Open(std::string_view source, Connection& connection);
@@ -142,7 +157,7 @@ public:
 
 private:
     friend class Connection;
-    void Load(std::vector<Column> columns, std::vector<Row> rows, std::string source);
+    void Load(Cells cells, std::string source);
     void RequireOpen() const;
     // The late-bound members, declared on the first late-bound call: a batch makes a recordset for every
     // statement, and most are only read directly or not at all.

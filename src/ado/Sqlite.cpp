@@ -87,26 +87,29 @@ void Bind(sqlite3_stmt* s, const std::vector<vb::Variant>& parameters, size_t& n
     }
 }
 
+// A column of the current row as stored. The value is fetched once: its type and contents are then read
+// without taking the handle's lock again for each, which is sound while the caller holds that lock.
 StoredValue Stored(sqlite3_stmt* s, int i) {
     StoredValue v;
-    switch (sqlite3_column_type(s, i)) {
+    sqlite3_value* value = sqlite3_column_value(s, i);
+    switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             v.cls = StoredValue::Class::Integer;
-            v.integer = sqlite3_column_int64(s, i);
+            v.integer = sqlite3_value_int64(value);
             break;
         case SQLITE_FLOAT:
             v.cls = StoredValue::Class::Real;
-            v.real = sqlite3_column_double(s, i);
+            v.real = sqlite3_value_double(value);
             break;
         case SQLITE_TEXT:
             v.cls = StoredValue::Class::Text;
-            v.bytes = {reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                       static_cast<size_t>(sqlite3_column_bytes(s, i))};
+            v.bytes = {reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                       static_cast<size_t>(sqlite3_value_bytes(value))};
             break;
         case SQLITE_BLOB: {
             v.cls = StoredValue::Class::Blob;
-            const void* p = sqlite3_column_blob(s, i);
-            v.bytes = {static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, i))};
+            const void* p = sqlite3_value_blob(value);
+            v.bytes = {static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(value))};
             break;
         }
         default:
@@ -133,19 +136,27 @@ RecordsetPtr ReadAll(sqlite3* db, sqlite3_stmt* s, bool row, std::string_view so
         columns[i].name = sqlite3_column_name(s, i);
         columns[i].type = declared[i] = TypeOfDeclared(decl ? decl : "");
     }
-    std::vector<Row> rows;
+    // Every value straight into the one buffer of the rowset.
+    Cells cells = Cells::Reusing(std::move(columns));
+    // The handle's lock held for the whole read, so that the values of a row may be read unguarded.
+    struct Held {
+        sqlite3_mutex* m;
+        explicit Held(sqlite3_mutex* mutex) : m(mutex) { sqlite3_mutex_enter(m); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        ~Held() { sqlite3_mutex_leave(m); }
+    } held(sqlite3_db_mutex(db));
     for (; row; row = Step(db, s)) {
-        Row values(columns.size());
         for (int i = 0; i < n; ++i) {
             const StoredValue v = Stored(s, i);
-            values[i] = TypedValue(declared[i], v);
+            cells.values.push_back(TypedValue(declared[i], v));
             // An expression column takes the type of its first value.
-            if (columns[i].type == adEmpty && v.cls != StoredValue::Class::Null)
-                columns[i].type = TypeOfStorage(v.cls);
+            if (cells.columns[i].type == adEmpty && v.cls != StoredValue::Class::Null)
+                cells.columns[i].type = TypeOfStorage(v.cls);
         }
-        rows.push_back(std::move(values));
+        ++cells.rows;
     }
-    return Recordset::FromRows(std::move(columns), std::move(rows), std::string(source));
+    return Recordset::FromCells(std::move(cells), std::string(source));
 }
 
 // After a batch failed part-way, the temporary tables it made would stop its next run ("already exists").

@@ -1006,6 +1006,146 @@ Tokens UpdateFrom(const Tokens& t, Dialect dialect) {
     return out;
 }
 
+// The first word `upper` of depth 0 in [from, to) (parentheses counted from `from`), or `to`.
+size_t WordAtDepth0(const Tokens& t, size_t from, size_t to, std::string_view upper) {
+    int depth = 0;
+    for (size_t k = from; k < to; ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth == 0 && IsWord(t[k], upper)) return k;
+    }
+    return to;
+}
+
+// The name a select item gives its column: the alias after AS, or the column itself ("t.col", "col"); nullopt
+// for an expression without an alias.
+std::optional<std::string> ItemName(const Tokens& t, size_t from, size_t to) {
+    const auto sig = SigIndices(t, from, to);
+    if (sig.empty() || !IsName(t[sig.back()]) || t[sig.back()].kind == Tok::Temp) return std::nullopt;
+    if (sig.size() >= 3 && IsWord(t[sig[sig.size() - 2]], "AS")) return Key(t[sig.back()]);
+    for (size_t k = 0; k < sig.size(); ++k)
+        if (k % 2 == 0 ? !IsName(t[sig[k]]) || IsKeyword(t[sig[k]]) : !IsPunct(t[sig[k]], "."))
+            return std::nullopt;
+    return Key(t[sig.back()]);
+}
+
+// Whether a "LEFT [OUTER] JOIN table [AS] alias ON ..." of the FROM clause [from, to) has an alias that no
+// "alias." of the select items `items` or of the rest of [from, to) reads.
+bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size_t>>& items, size_t from,
+                       size_t to) {
+    const size_t where = WordAtDepth0(t, from, to, "WHERE");
+    auto joinStarts = [&](size_t k) {
+        for (std::string_view w : {"LEFT", "RIGHT", "INNER", "FULL", "CROSS", "JOIN"})
+            if (IsWord(t[k], w)) return true;
+        return IsPunct(t[k], ",");
+    };
+    // A derived table of the FROM clause names its own tables, whatever aliases they share.
+    auto reads = [&](const std::string& alias, size_t b, size_t e) {
+        const Token* before = nullptr;
+        for (size_t k = b; k < e; ++k) {
+            if (IsPunct(t[k], "(") && before && (IsWord(*before, "FROM") || IsWord(*before, "JOIN"))) {
+                k = std::min(MatchParen(t, k), e);
+                continue;
+            }
+            if (IsName(t[k]) && Key(t[k]) == alias && IsPunct(At(t, NextSig(t, k + 1), e), ".")) return true;
+            if (Significant(t[k])) before = &t[k];
+        }
+        return false;
+    };
+    int depth = 0;
+    for (size_t k = from; k < where; ++k) {
+        if (IsPunct(t[k], "(")) ++depth;
+        if (IsPunct(t[k], ")")) --depth;
+        if (depth != 0 || !IsWord(t[k], "LEFT")) continue;
+        size_t at = NextSig(t, k + 1);
+        if (IsWord(At(t, at), "OUTER")) at = NextSig(t, at + 1);
+        if (!IsWord(At(t, at), "JOIN")) continue;
+        at = NextSig(t, at + 1);
+        while (IsName(At(t, at)) && IsPunct(At(t, NextSig(t, at + 1)), "."))
+            at = NextSig(t, NextSig(t, at + 1) + 1);
+        if (!IsName(At(t, at))) continue;
+        size_t alias = NextSig(t, at + 1);
+        if (IsWord(At(t, alias), "AS")) alias = NextSig(t, alias + 1);
+        if (!IsName(At(t, alias)) || IsClauseWord(t[alias])) alias = at;  // no alias: the table's own name
+        size_t end = k + 1;
+        for (int d = 0; end < where; ++end) {
+            if (IsPunct(t[end], "(")) ++d;
+            if (IsPunct(t[end], ")")) --d;
+            if (d == 0 && end > alias && joinStarts(end)) break;
+        }
+        const std::string name = Key(t[alias]);
+        const bool read =
+            std::any_of(items.begin(), items.end(),
+                        [&](const auto& item) { return reads(name, item.first, item.second); }) ||
+            reads(name, from, k) || reads(name, end, to);
+        if (!read) return true;
+        k = end - 1;
+    }
+    return false;
+}
+
+// "SELECT ... FROM (SELECT <items> FROM ... LEFT JOIN ...) alias GROUP BY ...": the columns of the derived
+// table that the outer query never names are left out of it, so that neither engine computes them. SQLite
+// goes further only where the derived table stays a query of its own: there it skips a LEFT JOIN to a
+// unique key whose table nothing reads, which it never does under a GROUP BY. So when a LEFT JOIN of the
+// derived table is read by none of the columns left, it is kept apart from the outer query ("LIMIT -1", no
+// limit, keeps SQLite from merging the two).
+Tokens PruneDerivedTable(const Tokens& t) {
+    const auto sig = SigIndices(t);
+    if (sig.size() < 8 || !IsWord(t[sig[0]], "SELECT")) return t;
+    const size_t from = WordAtDepth0(t, sig[0], t.size(), "FROM");
+    const size_t open = NextSig(t, from + 1);
+    if (open >= t.size() || !IsPunct(t[open], "(")) return t;
+    const size_t innerSelect = NextSig(t, open + 1);
+    const size_t close = MatchParen(t, open);
+    if (close >= t.size() || !IsWord(At(t, innerSelect), "SELECT")) return t;
+    // The derived table is the only source of the outer query, which groups its rows.
+    size_t after = NextSig(t, close + 1);
+    if (IsWord(At(t, after), "AS")) after = NextSig(t, after + 1);
+    if (!IsName(At(t, after)) || IsClauseWord(t[after])) return t;
+    after = NextSig(t, after + 1);
+    if (after < t.size() && !IsWord(t[after], "WHERE") && !IsWord(t[after], "GROUP")) return t;
+    if (WordAtDepth0(t, close + 1, t.size(), "GROUP") == t.size()) return t;
+    // The names the outer query reads; "*" (but for "count(*)") reads them all.
+    std::vector<std::string> read;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (k == open) k = close;
+        if (IsPunct(t[k], "*") && !(k > 0 && IsPunct(t[k - 1], "("))) return t;
+        if (t[k].kind == Tok::Word || t[k].kind == Tok::Quoted) read.push_back(Key(t[k]));
+    }
+    // A plain query: every row of it is a row of the derived table whatever columns it has.
+    const size_t innerFrom = WordAtDepth0(t, innerSelect + 1, close, "FROM");
+    const size_t first = NextSig(t, innerSelect + 1);
+    if (innerFrom == close || IsWord(At(t, first), "DISTINCT") || IsWord(At(t, first), "TOP")) return t;
+    for (std::string_view word : {"UNION", "EXCEPT", "INTERSECT", "GROUP", "HAVING", "ORDER", "INTO"})
+        if (WordAtDepth0(t, innerSelect + 1, close, word) != close) return t;
+    const auto items = Arguments(t, innerSelect, innerFrom);
+    std::vector<std::pair<size_t, size_t>> kept;
+    for (const auto& [b, e] : items) {
+        for (size_t k = b; k < e; ++k)
+            if (IsPunct(t[k], "*") && !IsPunct(At(t, NextSig(t, k + 1)), ")")) return t;
+        const auto name = ItemName(t, b, e);
+        const auto itemSig = SigIndices(t, b, e);
+        if (itemSig.empty()) return t;
+        if (!name || std::find(read.begin(), read.end(), *name) != read.end())
+            kept.emplace_back(itemSig.front(), itemSig.back() + 1);
+    }
+    if (kept.empty() || kept.size() == items.size()) return t;
+
+    Tokens out(t.begin(), t.begin() + static_cast<ptrdiff_t>(innerSelect) + 1);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        out.push_back(Raw(k == 0 ? " " : ","));
+        out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(kept[k].first),
+                   t.begin() + static_cast<ptrdiff_t>(kept[k].second));
+    }
+    out.push_back(Raw(" "));
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(innerFrom),
+               t.begin() + static_cast<ptrdiff_t>(close));
+    if (HasUnreadLeftJoin(t, kept, innerFrom, close)) out.push_back(Raw(" LIMIT -1"));
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(close), t.end());
+    return out;
+}
+
 std::string LeadingKeyword(const Tokens& t) {
     const size_t i = NextSig(t, 0);
     return i < t.size() && t[i].kind == Tok::Word ? Upper(t[i].text) : std::string();
@@ -1020,6 +1160,7 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
         t = SelectInto(t);
         kind = LeadingKeyword(t);
     }
+    if (kind == "SELECT" && dialect == Dialect::SQLite) t = PruneDerivedTable(t);
     const auto sig = SigIndices(t);
     const bool createTable = kind == "CREATE" && sig.size() >= 3 && IsWord(t[sig[1]], "TABLE");
     if (createTable) {
@@ -1034,18 +1175,286 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
     int parameters = 0;
     if (dialect == Dialect::PostgreSQL)
         for (Token& tok : t)
-            if (IsPunct(tok, "?")) tok = Raw("$" + std::to_string(++parameters));
+            if (IsPunct(tok, "?")) {
+                std::string number = std::to_string(++parameters);
+                tok = Raw(number.insert(0, 1, '$'));
+            }
     std::string sql = Trim(Render(t, 0, std::string::npos, dialect));
     if (sql.empty()) return std::nullopt;
     if (dialect == Dialect::PostgreSQL) out.parameterCounts.push_back(parameters);
     return sql;
 }
 
+// --- Temporary tables read once ---
+
+// A column of a "CREATE TABLE #name (...)" as the read-once rewrite needs it.
+struct TempColumn {
+    Token name;
+    std::string type;  // the PostgreSQL type
+    char affinity;     // SQLite's for the type as written: 'I', 'T', 'B', 'R' or 'N'
+    bool notNull = false;
+    Tokens preset;  // the DEFAULT expression, or none
+};
+
+// The columns of "CREATE TABLE #name (<columns>)": plain columns with a type, NULL / NOT NULL and a DEFAULT;
+// nullopt for anything else (constraints, keys, identities, collations, computed columns).
+std::optional<std::vector<TempColumn>> TempColumns(const Tokens& t, size_t open, size_t close) {
+    std::vector<TempColumn> out;
+    for (const auto& [b, e] : Arguments(t, open, close)) {
+        const auto sig = SigIndices(t, b, e);
+        if (sig.size() < 2 || !IsName(t[sig[0]]) || t[sig[0]].kind == Tok::Temp || IsKeyword(t[sig[0]]) ||
+            !IsName(t[sig[1]]))
+            return std::nullopt;
+        TempColumn column{t[sig[0]], {}, 'N', false, {}};
+        size_t k = 2;
+        std::string length;
+        if (k < sig.size() && IsPunct(t[sig[k]], "(")) {
+            const size_t closing = MatchParen(t, sig[k]);
+            if (closing >= e) return std::nullopt;
+            length = Render(t, sig[k], closing + 1);
+            while (k < sig.size() && sig[k] <= closing) ++k;
+        }
+        const auto type = PostgresType(Key(t[sig[1]]), length);
+        if (!type) return std::nullopt;
+        column.type = *type;
+        const std::string declared = Key(t[sig[1]]);
+        auto has = [&](std::string_view part) { return declared.find(part) != std::string::npos; };
+        column.affinity = has("int")                                  ? 'I'
+                          : has("char") || has("clob") || has("text") ? 'T'
+                          : has("blob")                               ? 'B'
+                          : has("real") || has("floa") || has("doub") ? 'R'
+                                                                      : 'N';
+        while (k < sig.size()) {
+            const Token& word = t[sig[k]];
+            if (IsWord(word, "NOT") && k + 1 < sig.size() && IsWord(t[sig[k + 1]], "NULL")) {
+                column.notNull = true;
+                k += 2;
+            } else if (IsWord(word, "NULL")) {
+                ++k;
+            } else if (IsWord(word, "DEFAULT") && column.preset.empty() && k + 1 < sig.size()) {
+                // A literal, a signed number, a call or a parenthesised expression.
+                size_t from = sig[k + 1], to = from + 1;
+                if (IsPunct(t[from], "-") || IsPunct(t[from], "+")) to = NextSig(t, from + 1) + 1;
+                const size_t call = NextSig(t, to);
+                if (IsPunct(t[from], "("))
+                    to = MatchParen(t, from) + 1;
+                else if (t[from].kind == Tok::Word && IsPunct(At(t, call, e), "("))
+                    to = MatchParen(t, call) + 1;
+                if (to > e || IsWord(t[from], "NULL")) return std::nullopt;
+                column.preset.assign(t.begin() + static_cast<ptrdiff_t>(from),
+                                     t.begin() + static_cast<ptrdiff_t>(to));
+                while (k < sig.size() && sig[k] < to) ++k;
+            } else {
+                return std::nullopt;
+            }
+        }
+        out.push_back(std::move(column));
+    }
+    return out;
+}
+
+bool IsTemp(const Token& t, const std::string& key) {
+    return t.kind == Tok::Temp && Key(t) == key;
+}
+
+// The rows of "INSERT [INTO] #name [(<columns>)] SELECT ..." as one branch of the read-once table: its
+// select as a derived table, each column cast to the table's type (a default or NULL for the columns it does
+// not fill) and a null in a NOT NULL column refused. nullopt for another statement.
+// SQLite names no derived table's columns: there the filling is a common table expression, added to `with`.
+std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
+                                    const std::vector<TempColumn>& columns, size_t n, Dialect dialect,
+                                    Tokens& with) {
+    const auto sig = SigIndices(t);
+    size_t at = 1;
+    if (sig.size() < 3 || !IsWord(t[sig[0]], "INSERT")) return std::nullopt;
+    if (IsWord(t[sig[at]], "INTO")) ++at;
+    if (at >= sig.size() || !IsTemp(t[sig[at]], key)) return std::nullopt;
+    const std::string table = t[sig[at]].text;  // as the batch writes it
+    ++at;
+    // Which table column each value of the select fills.
+    std::vector<size_t> filled;
+    if (at < sig.size() && IsPunct(t[sig[at]], "(")) {
+        const size_t closing = MatchParen(t, sig[at]);
+        for (const auto& [b, e] : Arguments(t, sig[at], closing)) {
+            const auto name = SigIndices(t, b, e);
+            if (name.size() != 1 || !IsName(t[name[0]])) return std::nullopt;
+            const auto column = std::find_if(columns.begin(), columns.end(), [&](const TempColumn& c) {
+                return Key(c.name) == Key(t[name[0]]);
+            });
+            if (column == columns.end()) return std::nullopt;
+            const size_t index = static_cast<size_t>(column - columns.begin());
+            if (std::find(filled.begin(), filled.end(), index) != filled.end()) return std::nullopt;
+            filled.push_back(index);
+        }
+        while (at < sig.size() && sig[at] <= closing) ++at;
+    } else {
+        for (size_t k = 0; k < columns.size(); ++k) filled.push_back(k);
+    }
+    if (at >= sig.size() || !IsWord(t[sig[at]], "SELECT")) return std::nullopt;
+    for (size_t k = sig[at]; k < t.size(); ++k)
+        if (IsTemp(t[k], key) || IsPunct(t[k], "?")) return std::nullopt;
+    const bool pg = dialect == Dialect::PostgreSQL;
+    auto literal = [](std::string_view text) {
+        std::string out = "'";
+        for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+        return out + "'";
+    };
+    const std::string value = "tsql_v" + std::to_string(n) + "_";
+    Tokens out{Raw("SELECT ")};
+    Tokens guard;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) out.push_back(Raw(","));
+        const auto it = std::find(filled.begin(), filled.end(), c);
+        // The value as the column holds it: cast to its type on the server, given its affinity on the file.
+        const bool stored = !pg && columns[c].affinity != 'B';
+        if (pg) out.push_back(Raw("CAST("));
+        if (stored) out.push_back(Raw("tsql_stored("));
+        if (it != filled.end()) {
+            const std::string v = value + std::to_string(it - filled.begin() + 1);
+            out.push_back(Raw(v));
+            if (columns[c].notNull)
+                guard.push_back(Raw(" WHEN " + v + " IS NULL THEN " + (pg ? "pg_temp." : "") +
+                                    "tsql_not_null(" + literal(pg ? FoldedName(key) : table) + "," +
+                                    literal(pg ? FoldedName(columns[c].name.text) : columns[c].name.text) +
+                                    ")"));
+        } else if (!columns[c].preset.empty()) {
+            out.insert(out.end(), columns[c].preset.begin(), columns[c].preset.end());
+        } else if (columns[c].notNull) {
+            return std::nullopt;  // the insert fails: let it
+        } else {
+            out.push_back(Raw("NULL"));
+        }
+        if (pg) out.push_back(Raw(" AS " + columns[c].type + ")"));
+        if (stored) out.push_back(Raw(std::string(",'") + columns[c].affinity + "')"));
+        out.push_back(Raw(" AS "));
+        out.push_back(columns[c].name);
+    }
+    // Brackets as tokens, so that later rewrites see the derived tables' depth.
+    const std::string fill = "tsql_fill" + std::to_string(n);
+    std::string names = "(";
+    for (size_t k = 0; k < filled.size(); ++k) names += (k > 0 ? "," : "") + value + std::to_string(k + 1);
+    names += ")";
+    Tokens& body = pg ? out : with;
+    if (pg)
+        body.push_back(Raw(" FROM "));
+    else
+        body.push_back(Raw((with.empty() ? "WITH " : ", ") + fill + names + " AS "));
+    body.push_back({Tok::Punct, "("});
+    body.insert(body.end(), t.begin() + static_cast<ptrdiff_t>(sig[at]),
+                t.begin() + static_cast<ptrdiff_t>(sig.back()) + 1);
+    body.push_back({Tok::Punct, ")"});
+    out.push_back(Raw(pg ? " AS " + fill + names : " FROM " + fill));
+    if (!guard.empty()) {
+        out.push_back(Raw(" WHERE CASE"));
+        out.insert(out.end(), guard.begin(), guard.end());
+        out.push_back(Raw(pg ? " ELSE true END" : " ELSE 1 END"));
+    }
+    return out;
+}
+
+// A batch that makes a temporary table, fills it by INSERT ... SELECT, reads it in one query and drops it
+// (the stock analyses') spends most of its time writing the rows (on the server about a microsecond each)
+// and running five statements. Where the batch does nothing else with the table and counts no rows (SET
+// NOCOUNT ON), the query reads the fillings instead, as one derived table of the table's columns and types:
+//   CREATE TABLE #t (...); INSERT INTO #t (...) SELECT ...; ...; SELECT ... FROM #t a ...; DROP TABLE #t
+// becomes SELECT ... FROM (SELECT CAST(...) ... FROM (<filling>) UNION ALL ...) a ..., which the engines
+// merge into the query. Each value is what the column would hold (cast to its type on the server, given
+// its affinity on the file; defaults fill the columns an insert leaves out) and a null in a NOT NULL column
+// still fails the batch. One difference is left: on the server a text longer than its column is cut to it
+// rather than refused.
+void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect) {
+    auto option = [](const Tokens& t, std::string_view name) {
+        const auto sig = SigIndices(t);
+        return IsSessionOption(t) && IsWord(t[sig[1]], name)
+                   ? std::optional<bool>(IsWord(t[sig.back()], "ON"))
+                   : std::nullopt;
+    };
+    bool nocount = false;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        if (auto on = option(statements[i], "NOCOUNT")) nocount = *on;
+        const Tokens& create = statements[i];
+        const auto sig = SigIndices(create);
+        if (!nocount || sig.size() < 5 || !IsWord(create[sig[0]], "CREATE") ||
+            !IsWord(create[sig[1]], "TABLE") || create[sig[2]].kind != Tok::Temp ||
+            !IsPunct(create[sig[3]], "(") || MatchParen(create, sig[3]) != sig.back())
+            continue;
+        const std::string key = Key(create[sig[2]]);
+        const auto columns = TempColumns(create, sig[3], sig.back());
+        if (!columns) continue;
+        // The fillings, the one query and the drop, session options between them aside.
+        std::vector<size_t> parts;
+        for (size_t k = i + 1; k < statements.size() && parts.size() < 64; ++k) {
+            if (auto on = option(statements[k], "NOCOUNT"); on && !*on) break;
+            if (!IsSessionOption(statements[k])) parts.push_back(k);
+            if (LeadingKeyword(statements[k]) != "INSERT") break;
+        }
+        if (parts.size() < 2) continue;
+        const size_t query = parts.back();
+        size_t drop = query + 1;
+        while (drop < statements.size() && IsSessionOption(statements[drop]) &&
+               option(statements[drop], "NOCOUNT") != std::optional<bool>(false))
+            ++drop;
+        if (drop >= statements.size()) continue;
+        const auto dropSig = SigIndices(statements[drop]);
+        if (dropSig.size() != 3 || !IsWord(statements[drop][dropSig[0]], "DROP") ||
+            !IsWord(statements[drop][dropSig[1]], "TABLE") || !IsTemp(statements[drop][dropSig[2]], key))
+            continue;
+        // The query names the table once, as a source with an alias; no other statement names it.
+        const Tokens& q = statements[query];
+        if (LeadingKeyword(q) != "SELECT" || WordAtDepth0(q, 0, q.size(), "INTO") != q.size()) continue;
+        size_t at = q.size(), uses = 0;
+        bool parameters = false;
+        for (size_t k = 0; k < q.size(); ++k) {
+            if (IsTemp(q[k], key)) ++uses, at = k;
+            if (IsPunct(q[k], "?")) parameters = true;
+        }
+        bool elsewhere = false;
+        for (size_t k = 0; k < statements.size() && !elsewhere; ++k)
+            if (k != i && k != drop && (k < i + 1 || k > query))
+                elsewhere = std::any_of(statements[k].begin(), statements[k].end(),
+                                        [&](const Token& tok) { return IsTemp(tok, key); });
+        if (uses != 1 || parameters || elsewhere) continue;
+        size_t before = at;
+        while (before > 0 && !Significant(q[before - 1])) --before;
+        const size_t alias = NextSig(q, at + 1);
+        if (before == 0 || !(IsWord(q[before - 1], "FROM") || IsWord(q[before - 1], "JOIN")) ||
+            !IsName(At(q, alias)) || IsClauseWord(q[alias]) || IsKeyword(q[alias]))
+            continue;
+        Tokens branches, with;
+        bool fused = true;
+        for (size_t p = 0; p + 1 < parts.size() && fused; ++p) {
+            auto branch = FillingBranch(statements[parts[p]], key, *columns, p + 1, dialect, with);
+            if (!branch)
+                fused = false;
+            else {
+                if (p > 0) branches.push_back(Raw(" UNION ALL "));
+                branches.insert(branches.end(), branch->begin(), branch->end());
+            }
+        }
+        if (!fused) continue;
+        Tokens source{{Tok::Punct, "("}};
+        source.insert(source.end(), with.begin(), with.end());
+        if (!with.empty()) source.push_back(Raw(" "));
+        source.insert(source.end(), branches.begin(), branches.end());
+        source.push_back({Tok::Punct, ")"});
+        Tokens read(q.begin(), q.begin() + static_cast<ptrdiff_t>(at));
+        read.insert(read.end(), source.begin(), source.end());
+        read.insert(read.end(), q.begin() + static_cast<ptrdiff_t>(at) + 1, q.end());
+        // The query takes the place of the create; the fillings and the drop go.
+        statements[i] = std::move(read);
+        statements.erase(statements.begin() + static_cast<ptrdiff_t>(drop));
+        statements.erase(statements.begin() + static_cast<ptrdiff_t>(i) + 1,
+                         statements.begin() + static_cast<ptrdiff_t>(query) + 1);
+    }
+}
+
 }  // namespace
 
 Translation TranslateTSql(std::string_view text, Dialect dialect) {
     Translation out;
-    for (Tokens& statement : Split(Tokenize(text)))
+    std::vector<Tokens> statements = Split(Tokenize(text));
+    ReadOnceTables(statements, dialect);
+    for (Tokens& statement : statements)
         if (auto sql = TranslateStatement(std::move(statement), out, dialect))
             out.statements.push_back(std::move(*sql));
     return out;

@@ -30,7 +30,8 @@ struct Translation {
 // On PostgreSQL names are folded to lower case (quoted ones too, so that "[FRptID]" and "frptid" are one
 // column), "#name" is a session temporary table, the forms without a built-in call functions the session
 // creates (pg_temp.tsql_*), T-SQL types become their PostgreSQL kin and a case-blind collation makes the
-// column citext.
+// column citext. A temporary table that a batch fills and reads once is read from its fillings (see
+// ReadOnceTables in TSql.cpp).
 Translation TranslateTSql(std::string_view text, Dialect dialect = Dialect::SQLite);
 
 // On SQLite, the database attached to every handle that holds the temporary tables "#name". SQLite expires

@@ -1,5 +1,6 @@
 // SQL functions that translated T-SQL calls: the is-date test, conversion to a date and date arithmetic.
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -189,6 +190,44 @@ void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
 }
 
+// tsql_stored(value, affinity): the value as a column of that affinity holds it ('I' integer, 'N' numeric,
+// 'R' real, 'T' text; anything else keeps it): what a temporary table read in place of its filling (see
+// TranslateTSql) would have given. Numbers become texts in a text column; a text that is a number becomes
+// one in a numeric column, a whole real number an integer (but in a real column).
+void Stored(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    const unsigned char* affinity = sqlite3_value_text(argv[1]);
+    const char a = affinity ? static_cast<char>(affinity[0]) : '\0';
+    int type = sqlite3_value_type(v);
+    if (a == 'T') {
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_result_text(ctx, reinterpret_cast<const char*>(sqlite3_value_text(v)), -1,
+                                       SQLITE_TRANSIENT);
+        return sqlite3_result_value(ctx, v);
+    }
+    if (a != 'I' && a != 'N' && a != 'R') return sqlite3_result_value(ctx, v);
+    if (type == SQLITE_TEXT) type = sqlite3_value_numeric_type(v);
+    if (type == SQLITE_FLOAT && a != 'R') {
+        const double d = sqlite3_value_double(v);
+        // As the engine's own test: exactly whole and strictly inside the 64-bit range.
+        if (d > -9223372036854775808.0 && d < 9223372036854775808.0) {
+            const auto whole = static_cast<int64_t>(d);
+            if (static_cast<double>(whole) == d && whole > INT64_MIN && whole < INT64_MAX)
+                return sqlite3_result_int64(ctx, whole);
+        }
+    }
+    if (type == SQLITE_INTEGER && a == 'R') return sqlite3_result_double(ctx, sqlite3_value_double(v));
+    sqlite3_result_value(ctx, v);
+}
+
+// tsql_not_null(table, column): the failure of a null in a NOT NULL column of a temporary table read in
+// place of its filling.
+void NotNull(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const std::string message = std::string("NOT NULL constraint failed: ") + std::string(TextArg(argv[0])) +
+                                "." + std::string(TextArg(argv[1]));
+    sqlite3_result_error(ctx, message.c_str(), -1);
+}
+
 }  // namespace
 
 void RegisterFunctions(sqlite3* db) {
@@ -200,6 +239,9 @@ void RegisterFunctions(sqlite3* db) {
     sqlite3_create_function(db, "tsql_dateadd", 3, flags, nullptr, DateAdd, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_add", 2, flags, nullptr, Add, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_datediff", 3, flags, nullptr, DateDiff, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_stored", 2, flags, nullptr, Stored, nullptr, nullptr);
+    // Never worked out ahead as a constant: it fails wherever it runs.
+    sqlite3_create_function(db, "tsql_not_null", 2, SQLITE_UTF8, nullptr, NotNull, nullptr, nullptr);
 }
 
 }  // namespace ado::detail

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "controls/Chart.h"
 #include "runtime/Conversion.h"
@@ -49,13 +50,24 @@ std::string TickText(double v) {
     return vb::Format(v, std::abs(v - std::round(v)) < 1e-9 ? "#,##0" : "#,##0.##");
 }
 
-// A line one pixel thick in a pen style: solid, dashed (four on, two off) or dotted (every other pixel).
+// A line one pixel thick in a pen style: solid, dashed (four on, two off) or dotted (every other pixel). It
+// runs along x when x1 > x0, else along y when y1 > y0, from (x0, y0) and as long as the longer span.
 void StyledLine(Surface& s, int x0, int y0, int x1, int y1, COLORREF c, int32_t style) {
     if (style == PenNone) return;
-    int length = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    const int length = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    const bool alongX = x1 > x0, alongY = y1 > y0;
+    if (alongX != alongY && style != PenDot) {
+        // Straight solid stretches (the whole line, or each dash) are filled as rectangles.
+        const int run = style == PenDash ? 4 : length, period = style == PenDash ? 6 : length;
+        for (int i = 0; i < length; i += period) {
+            const int end = std::min(i + run, length);
+            s.FillRect(alongX ? RECT{x0 + i, y0, x0 + end, y0 + 1} : RECT{x0, y0 + i, x0 + 1, y0 + end}, c);
+        }
+        return;
+    }
     for (int i = 0; i < length; ++i) {
         bool on = style == PenDot ? i % 2 == 0 : style == PenDash ? i % 6 < 4 : true;
-        if (on) s.SetPixel(x0 + (x1 > x0 ? i : 0), y0 + (y1 > y0 ? i : 0), c);
+        if (on) s.SetPixel(x0 + (alongX ? i : 0), y0 + (alongY ? i : 0), c);
     }
 }
 
@@ -147,10 +159,14 @@ void Chart::Draw(Surface& s, const RECT& area) const {
         scale = {vs.Minimum, vs.Maximum, (vs.Maximum - vs.Minimum) / vs.MajorDivision};
 
     const bool showTicks = !valueAxis.AxisScale().Hide;
+    std::vector<std::string> ticks;
     if (showTicks) {
         int tickWidth = 0;
-        for (int i = 0; i <= scale.Divisions(); ++i)
-            tickWidth = std::max(tickWidth, Surface::TextWidth(TickText(scale.min + i * scale.step)));
+        ticks.reserve(static_cast<size_t>(std::max(scale.Divisions() + 1, 0)));
+        for (int i = 0; i <= scale.Divisions(); ++i) {
+            ticks.push_back(TickText(scale.min + i * scale.step));
+            tickWidth = std::max(tickWidth, Surface::TextWidth(ticks.back()));
+        }
         left += tickWidth + kGap;
     }
     if (right - left < 1 || bottom - top < 1) return;  // no room for a plot
@@ -169,7 +185,7 @@ void Chart::Draw(Surface& s, const RECT& area) const {
         int y = yOf(t);
         if (y != base) StyledLine(s, left, y, right, y, valuePen.VtColor().Or(kGridGrey), valuePen.Style);
         if (showTicks) {
-            std::string text = TickText(t);
+            const std::string& text = ticks[static_cast<size_t>(i)];
             s.DrawText(left - kGap - Surface::TextWidth(text), y - kText / 2, text, kBlack);
         }
     }

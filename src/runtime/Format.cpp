@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -96,6 +97,12 @@ struct NumberPattern {
     bool group = false;
     int thousands = 0;  // divisions by 1000
     int percent = 0;
+    // Worked out once from the above: what the value is multiplied by, the fraction placeholders (all, and
+    // up to the last "0"), the integer digits always shown, and the integer placeholders (the leftmost one's
+    // index, intPart.size() when there is none).
+    double factor = 1;
+    size_t decimals = 0, minDecimals = 0, minWhole = 0;
+    size_t leftmost = 0, intDigits = 0;
 };
 
 NumberPattern ParseNumberPattern(std::string_view section) {
@@ -136,26 +143,48 @@ NumberPattern ParseNumberPattern(std::string_view section) {
         else if (at >= lastDigit && lastDigit > 0)
             ++p.thousands;
     }
+    p.factor = std::pow(100.0, p.percent) / std::pow(1000.0, p.thousands);
+    for (const auto& t : p.fracPart)
+        if (t.digit && (++p.decimals, t.placeholder == '0')) p.minDecimals = p.decimals;
+    bool zeroSeen = false;
+    for (const auto& t : p.intPart) {
+        zeroSeen |= t.digit && t.placeholder == '0';
+        p.minWhole += t.digit && zeroSeen;
+        p.intDigits += t.digit;
+    }
+    p.leftmost = p.intPart.size();
+    for (size_t k = 0; k < p.intPart.size(); ++k)
+        if (p.intPart[k].digit) {
+            p.leftmost = k;
+            break;
+        }
     return p;
 }
 
-// The digits of x >= 0 rounded half away from zero to `decimals` places, from its 15 significant digits:
-// the integer digits without leading zeros ("" for zero) and exactly `decimals` fraction digits.
-std::pair<std::string, std::string> RoundedDigits(double x, size_t decimals) {
-    std::string s;
+// The digits of x >= 0 rounded half away from zero to `decimals` places, from its 15 significant digits, into
+// s: the integer digits without leading zeros (none for zero), then exactly `decimals` fraction digits.
+// Returns the number of integer digits.
+size_t RoundedDigits(double x, size_t decimals, std::string& s) {
+    s.clear();
     if (x != 0) {
         char buf[64];
         const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
         const std::string_view t(buf, static_cast<size_t>(res.ptr - buf));  // d.dddddddddddddde+XX
         const size_t e = t.find('e');
-        const std::string digits = std::string(t.substr(0, 1)) + std::string(t.substr(2, e - 2));
-        const long long keep =
-            std::atoll(std::string(t.substr(e + 1)).c_str()) + 1 + static_cast<long long>(decimals);
-        if (keep >= static_cast<long long>(digits.size())) {
-            s = digits + std::string(static_cast<size_t>(keep) - digits.size(), '0');
+        char digits[32];
+        size_t count = 0;
+        digits[count++] = t[0];
+        for (size_t i = 2; i < e; ++i) digits[count++] = t[i];
+        long long exponent = 0;
+        for (size_t i = e + 2; i < t.size(); ++i) exponent = exponent * 10 + (t[i] - '0');
+        if (t[e + 1] == '-') exponent = -exponent;
+        const long long keep = exponent + 1 + static_cast<long long>(decimals);
+        if (keep >= static_cast<long long>(count)) {
+            s.append(digits, count);
+            s.append(static_cast<size_t>(keep) - count, '0');
         } else if (keep >= 0) {
-            s = digits.substr(0, static_cast<size_t>(keep));
-            if (digits[static_cast<size_t>(keep)] >= '5') {
+            s.append(digits, static_cast<size_t>(keep));
+            if (digits[keep] >= '5') {
                 size_t k = s.size();
                 while (k > 0 && s[k - 1] == '9') s[--k] = '0';
                 if (k == 0)
@@ -166,95 +195,60 @@ std::pair<std::string, std::string> RoundedDigits(double x, size_t decimals) {
         }
     }
     if (s.size() < decimals) s.insert(0, decimals - s.size(), '0');
-    std::string whole = s.substr(0, s.size() - decimals);
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-    return {whole, s.substr(s.size() - decimals)};
+    const size_t whole = s.size() - decimals;
+    const size_t zeros = std::min(s.find_first_not_of('0'), whole);
+    s.erase(0, zeros);
+    return whole - zeros;
 }
 
-std::string RenderNumber(double x, const NumberPattern& p, bool& allZero) {
-    x *= std::pow(100.0, p.percent) / std::pow(1000.0, p.thousands);
-    size_t decimals = 0, minDecimals = 0, minWhole = 0;
-    for (const auto& t : p.fracPart)
-        if (t.digit && (++decimals, t.placeholder == '0')) minDecimals = decimals;
-    bool zeroSeen = false;
-    for (const auto& t : p.intPart) {
-        zeroSeen |= t.digit && t.placeholder == '0';
-        minWhole += t.digit && zeroSeen;
-    }
-    // Named references, not a structured binding: the lambdas below capture them (clang 14 cannot).
-    auto digits = RoundedDigits(x, decimals);
-    std::string& whole = digits.first;
-    std::string& frac = digits.second;
-    allZero = whole.empty() && frac.find_first_not_of('0') == std::string::npos;
-    if (whole.size() < minWhole) whole.insert(0, minWhole - whole.size(), '0');
-
-    // Digit j of `whole` with its thousands separator.
+// x >= 0 written by the pattern after out, with a minus sign first when minus is set and the digits shown
+// do not all round to zero.
+void RenderNumber(double x, const NumberPattern& p, bool minus, std::string& out) {
+    x *= p.factor;
+    thread_local std::string digits;
+    const size_t wholeSize = RoundedDigits(x, p.decimals, digits);
+    const std::string_view frac = std::string_view(digits).substr(wholeSize);
+    const bool allZero = wholeSize == 0 && frac.find_first_not_of('0') == std::string_view::npos;
+    if (minus && !allZero) out += '-';
+    // The integer digits, padded with zeros to the digits always shown.
+    const size_t pad = p.minWhole > wholeSize ? p.minWhole - wholeSize : 0;
+    const size_t count = pad + wholeSize;
+    const auto digitAt = [&](size_t j) { return j < pad ? '0' : digits[j - pad]; };
+    // Digit j with its thousands separator.
     const auto unit = [&](size_t j) {
-        const size_t fromRight = whole.size() - 1 - j;
-        std::string u(1, whole[j]);
-        if (p.group && fromRight > 0 && fromRight % 3 == 0) u += ',';
-        return u;
+        out += digitAt(j);
+        const size_t fromRight = count - 1 - j;
+        if (p.group && fromRight > 0 && fromRight % 3 == 0) out += ',';
     };
-    const auto allUnits = [&](size_t upTo) {
-        std::string s;
-        for (size_t j = 0; j < upTo; ++j) s += unit(j);
-        return s;
-    };
-    // Integer placeholders take digits from the right; the leftmost one takes all that remain.
-    size_t leftmost = p.intPart.size();
-    for (size_t k = 0; k < p.intPart.size(); ++k)
-        if (p.intPart[k].digit) {
-            leftmost = k;
-            break;
-        }
-    std::vector<std::string> out(p.intPart.size());
-    size_t left = whole.size();
-    for (size_t k = p.intPart.size(); k-- > 0;) {
+    // Integer placeholders take digits from the right, one each; the leftmost one takes all that remain.
+    // With m placeholders after the leftmost, the i-th of them shows digit count - m + i (when there is one)
+    // and the leftmost digits 0 up to count - m.
+    const long long start =
+        static_cast<long long>(count) - static_cast<long long>(p.intDigits > 0 ? p.intDigits - 1 : 0);
+    long long next = start;
+    for (size_t k = 0; k < p.intPart.size(); ++k) {
         const auto& t = p.intPart[k];
         if (!t.digit) {
-            out[k] = t.literal;
-        } else if (k == leftmost) {
-            out[k] = allUnits(left);
-            left = 0;
-        } else if (left > 0) {
-            out[k] = unit(--left);
+            out += t.literal;
+        } else if (k == p.leftmost) {
+            for (long long j = 0; j < start; ++j) unit(static_cast<size_t>(j));
+        } else {
+            if (next >= 0) unit(static_cast<size_t>(next));
+            ++next;
         }
     }
-    std::string result;
-    for (const auto& s : out) result += s;
-    if (leftmost == p.intPart.size()) result += allUnits(whole.size());  // no integer placeholders
-    if (p.point) result += '.';
-    const size_t shown = std::max(minDecimals, frac.find_last_not_of('0') + 1);
+    if (p.leftmost == p.intPart.size())
+        for (size_t j = 0; j < count; ++j) unit(j);  // no integer placeholders
+    if (p.point) out += '.';
+    const size_t shown = std::max(p.minDecimals, frac.find_last_not_of('0') + 1);
     size_t d = 0;
     for (const auto& t : p.fracPart) {
         if (!t.digit) {
-            result += t.literal;
+            out += t.literal;
         } else if (d < shown && d < frac.size()) {
-            result += frac[d++];
+            out += frac[d++];
         }
     }
-    return result;
-}
-
-std::string FormatDate(Date date, std::string_view section);
-
-std::string FormatNumber(double v, std::string_view pattern) {
-    const auto sections = Sections(pattern);
-    size_t index = 0;
-    bool minus = false;
-    if (v < 0) {
-        if (sections.size() >= 2 && !sections[1].empty())
-            index = 1;
-        else
-            minus = true;
-    } else if (v == 0 && sections.size() >= 3 && !sections[2].empty()) {
-        index = 2;
-    }
-    const std::string_view section = sections[index];
-    if (IsDatePattern(section)) return FormatDate(CDate(v), section);
-    bool allZero = false;
-    const std::string text = RenderNumber(std::fabs(v), ParseNumberPattern(section), allZero);
-    return minus && !allZero ? "-" + text : text;
 }
 
 // ---- dates
@@ -319,12 +313,19 @@ std::vector<DateToken> ParseDatePattern(std::string_view section) {
 
 std::string Padded(int n, size_t width) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(width), n);
-    return buf;
+    if (n < 0) {
+        std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(width), n);
+        return buf;
+    }
+    // The digits, with zeros before them up to the width.
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    const size_t length = static_cast<size_t>(res.ptr - buf);
+    std::string out(width > length ? width - length : 0, '0');
+    out.append(buf, length);
+    return out;
 }
 
-std::string FormatDate(Date date, std::string_view section) {
-    const std::vector<DateToken> tokens = ParseDatePattern(section);
+std::string FormatDate(Date date, const std::vector<DateToken>& tokens) {
     const DateParts p = Parts(date);
     bool twelveHour = false;
     for (const auto& t : tokens) twelveHour |= t.letter == 'a';
@@ -364,7 +365,7 @@ std::string FormatDate(Date date, std::string_view section) {
                 else if (n == 4)
                     out += kDayNames[static_cast<size_t>(Weekday(day) - 1)];
                 else
-                    out += FormatDate(day, n == 5 ? "yyyy-mm-dd" : "yyyy年m月d日");
+                    out += FormatDate(day, ParseDatePattern(n == 5 ? "yyyy-mm-dd" : "yyyy年m月d日"));
                 break;
             case 'w':
                 out += std::to_string(n == 1 ? Weekday(day) : DateDiff("ww", jan1, day) + 1);
@@ -388,6 +389,49 @@ std::string FormatDate(Date date, std::string_view section) {
     return out;
 }
 
+// A pattern as parsed once: the sections of the text its name stands for, each a date pattern or a number
+// pattern. Reports and the chart write thousands of values by the same few patterns.
+struct NumberSections {
+    std::string text;  // the sections' text
+    std::vector<std::string_view> sections;
+    std::vector<char> date;                     // per section
+    std::vector<NumberPattern> numbers;         // per section; empty for a date section
+    std::vector<std::vector<DateToken>> dates;  // per section; empty for a number section
+};
+
+std::string FormatNumber(double v, const NumberSections& p) {
+    const auto& sections = p.sections;
+    size_t index = 0;
+    bool minus = false;
+    if (v < 0) {
+        if (sections.size() >= 2 && !sections[1].empty())
+            index = 1;
+        else
+            minus = true;
+    } else if (v == 0 && sections.size() >= 3 && !sections[2].empty()) {
+        index = 2;
+    }
+    if (p.date[index]) return FormatDate(CDate(v), p.dates[index]);
+    std::string out;
+    RenderNumber(std::fabs(v), p.numbers[index], minus, out);
+    return out;
+}
+
+void Parse(NumberSections& p) {
+    p.sections = Sections(p.text);
+    for (const std::string_view section : p.sections) {
+        p.date.push_back(IsDatePattern(section));
+        p.numbers.push_back(p.date.back() ? NumberPattern{} : ParseNumberPattern(section));
+        p.dates.push_back(p.date.back() ? ParseDatePattern(section) : std::vector<DateToken>{});
+    }
+}
+
+std::string FormatNumber(double v, std::string_view pattern) {
+    NumberSections p{std::string(pattern), {}, {}, {}, {}};
+    Parse(p);
+    return FormatNumber(v, p);
+}
+
 // ---- named patterns
 
 enum class Named { None, GeneralNumber, GeneralDate, YesNo, TrueFalse, OnOff };
@@ -395,6 +439,13 @@ enum class Named { None, GeneralNumber, GeneralDate, YesNo, TrueFalse, OnOff };
 struct NamedPattern {
     Named kind = Named::None;
     std::string pattern;
+};
+
+// A pattern as given, what it names, and its sections parsed.
+struct ParsedPattern {
+    std::string given;
+    Named kind = Named::None;
+    NumberSections number;
 };
 
 NamedPattern Resolve(std::string_view pattern) {
@@ -416,7 +467,29 @@ NamedPattern Resolve(std::string_view pattern) {
     return {Named::None, std::string(pattern)};
 }
 
-std::string FormatAsNumber(double v, const NamedPattern& named) {
+// The pattern parsed, from the last few patterns used on this thread.
+std::shared_ptr<const ParsedPattern> ParsedOf(std::string_view pattern) {
+    constexpr size_t kKept = 16;
+    thread_local std::vector<std::shared_ptr<const ParsedPattern>> kept;
+    thread_local size_t replace = 0;
+    for (const auto& p : kept)
+        if (p->given == pattern) return p;
+    auto p = std::make_shared<ParsedPattern>();
+    p->given = std::string(pattern);
+    NamedPattern named = Resolve(pattern);
+    p->kind = named.kind;
+    p->number.text = std::move(named.pattern);
+    Parse(p->number);
+    if (kept.size() < kKept) {
+        kept.push_back(p);
+    } else {
+        kept[replace] = p;
+        replace = (replace + 1) % kKept;
+    }
+    return p;
+}
+
+std::string FormatAsNumber(double v, const ParsedPattern& named) {
     switch (named.kind) {
         case Named::YesNo:
             return v != 0 ? "Yes" : "No";
@@ -429,23 +502,23 @@ std::string FormatAsNumber(double v, const NamedPattern& named) {
         case Named::GeneralNumber:
             return CStr(v);
         case Named::None:
-            return named.pattern.empty() ? CStr(v) : FormatNumber(v, named.pattern);
+            return named.number.text.empty() ? CStr(v) : FormatNumber(v, named.number);
     }
     return CStr(v);
 }
 
-std::string FormatAsDate(Date d, const NamedPattern& named) {
-    if (named.kind == Named::GeneralDate || (named.kind == Named::None && named.pattern.empty()))
+std::string FormatAsDate(Date d, const ParsedPattern& named) {
+    if (named.kind == Named::GeneralDate || (named.kind == Named::None && named.number.text.empty()))
         return DateText(d);
-    if (named.kind == Named::None && IsDatePattern(Sections(named.pattern)[0]))
-        return FormatDate(d, Sections(named.pattern)[0]);
+    if (named.kind == Named::None && named.number.date[0]) return FormatDate(d, named.number.dates[0]);
     return FormatAsNumber(d.serial, named);
 }
 
 }  // namespace
 
 std::string Format(const Variant& value, std::string_view pattern) {
-    const NamedPattern named = Resolve(pattern);
+    const std::shared_ptr<const ParsedPattern> parsed = ParsedOf(pattern);
+    const ParsedPattern& named = *parsed;
     switch (value.kind()) {
         case Kind::Null: {
             const auto sections = Sections(pattern);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <memory>
 #include <string>
@@ -55,6 +56,19 @@ constexpr std::array<std::array<uint8_t, 5>, 95> kGlyphs{{
 }};
 __extension__ typedef __int128 Wide;
 
+// The same glyphs row by row, one byte a pixel (non-zero is ink), as the glyph source gives its glyphs.
+constexpr int32_t kAsciiWidth = 5, kAsciiHeight = 7;
+using AsciiInk = std::array<uint8_t, kAsciiWidth * kAsciiHeight>;
+constexpr std::array<AsciiInk, 95> kAsciiInk = [] {
+    std::array<AsciiInk, 95> out{};
+    for (size_t g = 0; g < out.size(); ++g)
+        for (int32_t row = 0; row < kAsciiHeight; ++row)
+            for (int32_t col = 0; col < kAsciiWidth; ++col)
+                out[g][static_cast<size_t>(row * kAsciiWidth + col)] =
+                    (kGlyphs[g][static_cast<size_t>(col)] >> row) & 1;
+    return out;
+}();
+
 // Glyph rows start this far below the cell's top, leaving room for accents above and descenders below.
 constexpr int32_t kGlyphTop = 2;
 
@@ -75,6 +89,24 @@ int32_t CellsOf(char32_t c) {
     if (IsWide(c)) return 2;
     const Glyph* g = Glyphs().Find(c);
     return g && std::max(g->advance, g->left + g->width) > Surface::kCellWidth ? 2 : 1;
+}
+
+// n pixels of colour c from p. The C library's wide-character fill stores a whole vector register at a time
+// (several times as fast as an element loop for a chart's backdrop); a wchar_t is a 32-bit unit here.
+static_assert(sizeof(wchar_t) == sizeof(COLORREF));
+void FillSpan(COLORREF* p, size_t n, COLORREF c) {
+    if (n < 16) {
+        std::fill_n(p, n, c);
+        return;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(c), n);
+}
+
+// Whether a string is plain ASCII, so that each byte is one character of one cell.
+bool IsAscii(std::string_view s) {
+    for (const char ch : s)
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    return true;
 }
 
 [[noreturn]] void BadPicture(const std::filesystem::path& file, const char* why) {
@@ -99,17 +131,18 @@ COLORREF Surface::GetPixel(int32_t x, int32_t y) const {
     return Contains(x, y) ? At(x, y) : CLR_INVALID;
 }
 
-bool Surface::SetPixel(int32_t x, int32_t y, COLORREF c) {
-    if (!Contains(x, y)) return false;
-    At(x, y) = c;
-    return true;
+void Surface::MakeOwn() const {
+    const size_t n = static_cast<size_t>(width_) * height_;
+    pixels_.resize(n);
+    FillSpan(pixels_.data(), n, fill_);
+    uniform_ = false;
 }
 
 void Surface::Fill(COLORREF c) {
     if (uniform_)
         fill_ = c;
     else
-        std::fill(pixels_.begin(), pixels_.end(), c);
+        FillSpan(pixels_.data(), pixels_.size(), c);
 }
 
 RECT Surface::Clip(const RECT& r) const {
@@ -121,7 +154,14 @@ RECT Surface::Clip(const RECT& r) const {
 
 void Surface::FillRect(const RECT& r, COLORREF c) {
     const RECT k = Clip(r);
-    for (int32_t y = k.top; y < k.bottom; ++y) std::fill_n(&At(k.left, y), k.width(), c);
+    if (k.left >= k.right || k.top >= k.bottom) return;
+    const size_t w = static_cast<size_t>(k.width());
+    if (w == static_cast<size_t>(width_)) {
+        // Whole rows lie one after another.
+        FillSpan(Row(k.top), w * static_cast<size_t>(k.height()), c);
+        return;
+    }
+    for (int32_t y = k.top; y < k.bottom; ++y) FillSpan(Row(y) + k.left, w, c);
 }
 
 void Surface::FrameRect(const RECT& r, COLORREF c) {
@@ -223,6 +263,14 @@ void Surface::Blit(const Surface& src, const RECT& part, int32_t x, int32_t y,
     y += s.top - part.top;
     // Then clip the destination rectangle to this surface and map back into the source.
     const RECT d = Clip({x, y, x + s.width(), y + s.height()});
+    if (d.left >= d.right || d.top >= d.bottom) return;
+    if (!transparent && &src != this) {
+        // Rows of the source copied whole; a surface laid onto itself keeps the pixel-by-pixel order below.
+        for (int32_t dy = d.top; dy < d.bottom; ++dy)
+            std::memcpy(Row(dy) + d.left, &src.At(s.left + (d.left - x), s.top + (dy - y)),
+                        static_cast<size_t>(d.width()) * sizeof(COLORREF));
+        return;
+    }
     for (int32_t dy = d.top; dy < d.bottom; ++dy) {
         const int32_t sy = s.top + (dy - y);
         for (int32_t dx = d.left; dx < d.right; ++dx) {
@@ -243,29 +291,61 @@ Surface Surface::Scaled(int32_t width, int32_t height) const {
     return out;
 }
 
+void Surface::PlotRows(int32_t x, int32_t y, const uint8_t* ink, int32_t width, int32_t height, COLORREF c,
+                       const RECT& k, int32_t strikes) {
+    // The rows and columns that can show are worked out once per glyph and strike, and each pixel of them
+    // is written without a branch: ink takes the colour, the rest keeps its own.
+    const int32_t row0 = std::max(0, k.top - y), row1 = std::min(height, k.bottom - y);
+    for (int32_t s = 0; s < strikes; ++s) {
+        const int32_t col0 = std::max(0, k.left - x - s), col1 = std::min(width, k.right - x - s);
+        if (col0 >= col1) continue;
+        for (int32_t row = row0; row < row1; ++row) {
+            const uint8_t* line = ink + static_cast<size_t>(row) * width;
+            COLORREF* out = Row(y + row);
+            for (int32_t col = col0; col < col1; ++col) {
+                COLORREF& pixel = out[x + s + col];
+                pixel = line[col] ? c : pixel;
+            }
+        }
+    }
+}
+
 int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, std::optional<RECT> clip,
                           bool bold) {
     const RECT k = Clip(clip.value_or(RECT{0, 0, width_, height_}));
     const int32_t strikes = bold ? 2 : 1;
+    const bool visible = k.left < k.right && k.top < k.bottom;
     auto plot = [&](int32_t px, int32_t py) {
         if (py < k.top || py >= k.bottom) return;
         for (int32_t s = 0; s < strikes; ++s)
             if (px + s >= k.left && px + s < k.right) At(px + s, py) = c;
     };
     int32_t pen = x;
-    for (const char32_t cp : vb::utf8::Decode(utf8)) {
-        const int32_t cellWidth = CellsOf(cp) * kCellWidth;
+    // One character: its glyph drawn at the pen, which moves on by its cells.
+    const auto draw = [&](char32_t cp) {
         if (cp >= 0x20 && cp <= 0x7E) {
-            const auto& glyph = kGlyphs[cp - 0x20];
-            for (int32_t col = 0; col < 5; ++col)
-                for (int32_t row = 0; row < 7; ++row)
-                    if (glyph[col] & (1u << row)) plot(pen + col, y + kGlyphTop + row);
-        } else if (cp < 0x20) {
+            if (visible)
+                PlotRows(pen, y + kGlyphTop, kAsciiInk[cp - 0x20].data(), kAsciiWidth, kAsciiHeight, c, k,
+                         strikes);
+            pen += kCellWidth;
+            return;
+        }
+        if (cp < 0x20) {
             // Control characters take their cell and show nothing.
-        } else if (const Glyph* glyph = Glyphs().Find(cp)) {
-            for (int32_t row = 0; row < glyph->height; ++row)
-                for (int32_t col = 0; col < glyph->width; ++col)
-                    if (glyph->Ink(col, row)) plot(pen + glyph->left + col, y + glyph->top + row);
+            pen += kCellWidth;
+            return;
+        }
+        const Glyph* glyph = Glyphs().Find(cp);
+        const int32_t cells =
+            cp < 0x80 || !(IsWide(cp) ||
+                           (glyph && std::max(glyph->advance, glyph->left + glyph->width) > kCellWidth))
+                ? 1
+                : 2;
+        const int32_t cellWidth = cells * kCellWidth;
+        if (glyph) {
+            if (visible && !glyph->ink.empty())
+                PlotRows(pen + glyph->left, y + glyph->top, glyph->ink.data(), glyph->width, glyph->height, c,
+                         k, strikes);
         } else {
             // No glyph: an outlined box where the character stands.
             const int32_t left = pen, right = pen + cellWidth - 2, top = y + kGlyphTop - 1,
@@ -274,6 +354,11 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
             for (int32_t py = top; py <= bottom; ++py) plot(left, py), plot(right, py);
         }
         pen += cellWidth;
+    };
+    if (IsAscii(utf8)) {
+        for (const char ch : utf8) draw(static_cast<char32_t>(ch));
+    } else {
+        for (const char32_t cp : vb::utf8::Decode(utf8)) draw(cp);
     }
     return pen - x;
 }
@@ -324,6 +409,7 @@ int32_t Surface::DrawCaption(int32_t x, int32_t y, std::string_view caption, COL
 }
 
 int32_t Surface::TextWidth(std::string_view utf8) {
+    if (IsAscii(utf8)) return static_cast<int32_t>(utf8.size()) * kCellWidth;
     int32_t cells = 0;
     for (const char32_t cp : vb::utf8::Decode(utf8)) cells += CellsOf(cp);
     return cells * kCellWidth;

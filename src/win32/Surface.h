@@ -45,7 +45,11 @@ public:
     // CLR_INVALID outside the surface.
     COLORREF GetPixel(int32_t x, int32_t y) const;
     // False (and nothing drawn) outside the surface.
-    bool SetPixel(int32_t x, int32_t y, COLORREF c);
+    bool SetPixel(int32_t x, int32_t y, COLORREF c) {
+        if (!Contains(x, y)) return false;
+        At(x, y) = c;
+        return true;
+    }
 
     void Fill(COLORREF c);
     // Every drawing call clips to the surface; right and bottom are exclusive.
@@ -103,11 +107,17 @@ private:
     // Windows are made and resized many times while a form is laid out, most before anything is drawn on
     // them: a surface of one colour holds its pixels only from the first call that reads or draws one.
     void Own() const {
-        if (uniform_) {
-            pixels_.assign(static_cast<size_t>(width_) * height_, fill_);
-            uniform_ = false;
-        }
+        if (uniform_) MakeOwn();
     }
+    void MakeOwn() const;
+    COLORREF* Row(int32_t y) {
+        Own();
+        return pixels_.data() + static_cast<size_t>(y) * width_;
+    }
+    // Glyph ink (width x height bytes, row by row, non-zero is ink) at (x, y), clipped to k; bold draws it
+    // again one pixel to the right.
+    void PlotRows(int32_t x, int32_t y, const uint8_t* ink, int32_t width, int32_t height, COLORREF c,
+                  const RECT& k, int32_t strikes);
     COLORREF& At(int32_t x, int32_t y) {
         Own();
         return pixels_[static_cast<size_t>(y) * width_ + x];

@@ -154,5 +154,68 @@ TEST(Recordset, TravelsInAVariantAndAnswersByName) {
     EXPECT_EQ(rs.get("AbsolutePosition"), Variant(2));
 }
 
+TEST(Recordset, RowsAreCutOrFilledToTheColumns) {
+    auto rs = Recordset::FromRows({{"A", adInteger}, {"B", adVarWChar}},
+                                  {{vb::Long(1)}, {vb::Long(2), "two", "dropped"}, {}});
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->Fields()["B"].Value().kind(), Variant::Kind::Null);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields()["B"].Value(), Variant("two"));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields()["A"].Value().kind(), Variant::Kind::Null);
+
+    // Rows with no columns at all still count.
+    EXPECT_EQ(Recordset::FromRows({}, {{}, {}})->RecordCount(), 2);
+}
+
+TEST(Recordset, DeferredRowsAreReadOnlyWhenTheFilterMayShowThem) {
+    auto rs = Recordset::FromRows({{"FSumSort", adInteger}, {"FName", adVarWChar}, {"FNote", adEmpty}},
+                                  {{vb::Long(102), "合计", vb::Null}});
+    int reads = 0;
+    rs->DeferRows("FSumSort", vb::Long(0), [&reads] {
+        ++reads;
+        // Narrower and wider rows than the present ones; the third column gets its type from them.
+        return Recordset::FromRows({{"FSumSort", adInteger}, {"FName", adVarWChar}, {"FNote", adDouble}},
+                                   {{vb::Long(0), "b"}, {vb::Long(0), "a", 1.5, "extra"}});
+    });
+    rs->Filter("Fsumsort=102");
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields()["FName"].Value(), Variant("合计"));
+    EXPECT_EQ(reads, 0);
+
+    rs->Filter("Fsumsort<>102");
+    EXPECT_EQ(Names(*rs), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(reads, 1);
+    rs->Filter("");
+    EXPECT_EQ(Names(*rs), (std::vector<std::string>{"b", "a", "合计"}));
+    EXPECT_EQ(rs->Fields()["FNote"].Type(), adDouble);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields()["FNote"].Value().kind(), Variant::Kind::Null);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields()["FNote"].Value(), Variant(1.5));
+
+    rs->Sort("FName");
+    EXPECT_EQ(Names(*rs), (std::vector<std::string>{"a", "b", "合计"}));
+    EXPECT_EQ(reads, 1);
+}
+
+// Rowsets take over the buffers of rowsets gone: none may show a value of an earlier one.
+TEST(Recordset, ABufferTakenOverHoldsOnlyItsOwnRows) {
+    std::shared_ptr<Field> kept;
+    {
+        auto big = ReportRows();
+        kept = big->Fields().ItemPtr("FName");
+        big->Close();
+        EXPECT_EQ(ErrorOf([&] { kept->Value(); }).Number(), AdoErr::ObjectClosed);
+    }
+    for (int round = 0; round < 3; ++round) {
+        auto small = Recordset::FromRows({{"FName", adVarWChar}}, {{"only"}});
+        EXPECT_EQ(small->RecordCount(), 1);
+        EXPECT_EQ(Names(*small), std::vector<std::string>{"only"});
+        auto again = ReportRows();
+        EXPECT_EQ(Names(*again), (std::vector<std::string>{"甲", "it's", "Beta", "合计", "beta"}));
+    }
+}
+
 }  // namespace
 }  // namespace ado

@@ -118,6 +118,120 @@ TEST(TSql, FormsAreRewrittenIntoPostgres) {
     }
 }
 
+TEST(TSql, GroupingOverADerivedTableComputesOnlyTheColumnsItReads) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Columns nobody reads go; a LEFT JOIN none of the rest reads keeps the derived table apart, where
+        // the file's engine can skip the join.
+        {"select FName, sum(q) as s from (select t1.FName, u.FQty As Q, t3.FName As FUnit, u.FID "
+         "from U u left join T1 t1 on u.FID = t1.FID left join T3 t3 on t1.FUnitID = t3.FID) a "
+         "group by fname",
+         "select FName, sum(q) as s from (select t1.FName,u.FQty As Q from U u left join T1 t1 on u.FID = "
+         "t1.FID left join T3 t3 on t1.FUnitID = t3.FID LIMIT -1) a group by fname"},
+        // Every join still read: only the columns go. An expression without a name stays.
+        {"select n, count(*) from (select x.N + [y].[M] as N, x.FID + 1, x.Q as Q from X x left join Y y on "
+         "x.FID = y.FID) z where n > 0 group by n",
+         "select n, count(*) from (select x.N + [y].[M] as N,x.FID + 1 from X x left join Y y on x.FID = "
+         "y.FID) "
+         "z where n > 0 group by n"},
+        // Left as written: no grouping, a "*" that reads everything, DISTINCT and UNION that count the
+        // columns, a second source beside the derived table, nothing to leave out.
+        {"select n from (select a.N, a.M from A a left join B b on a.FID = b.FID) z",
+         "select n from (select a.N, a.M from A a left join B b on a.FID = b.FID) z"},
+        {"select * from (select a.N, a.M from A a) z group by n",
+         "select * from (select a.N, a.M from A a) z group by n"},
+        {"select z.* from (select a.N, a.M from A a) z group by n",
+         "select z.* from (select a.N, a.M from A a) z group by n"},
+        {"select n from (select distinct a.N, a.M from A a) z group by n",
+         "select n from (select distinct a.N, a.M from A a) z group by n"},
+        {"select n from (select a.N, a.M from A a union all select b.N, b.M from B b) z group by n",
+         "select n from (select a.N, a.M from A a union all select b.N, b.M from B b) z group by n"},
+        {"select n from (select a.N, a.M from A a) z join C c on c.N = z.N group by n",
+         "select n from (select a.N, a.M from A a) z join C c on c.N = z.N group by n"},
+        {"select n, sum(m) from (select a.N, a.M from A a) z group by n",
+         "select n, sum(m) from (select a.N, a.M from A a) z group by n"},
+    };
+    for (const auto& [tsql, sqlite] : cases) {
+        const Translation t = TranslateTSql(tsql);
+        ASSERT_EQ(t.statements.size(), 1u) << tsql;
+        EXPECT_EQ(t.statements[0], sqlite) << tsql;
+    }
+}
+
+TEST(TSql, ATableFilledAndReadOnceIsReadFromItsFillings) {
+    const std::string fill =
+        "Create Table #T(FID int not null, FName varchar(10) null, FN int not null default 0)\r\n"
+        "Insert Into #T(FName, FID) Select ISNULL(a, ''), b From A\r\n"
+        "Insert Into #T Select b, a, 1 From B\r\n";
+    const std::string read = "select FName, sum(FN) from #T t group by FName\r\n";
+    const std::string batch = "Set Nocount on\r\n" + fill + read + "Drop Table #T\r\nSet Nocount off";
+    const Translation fused = TranslateTSql(batch, Dialect::PostgreSQL);
+    const std::vector<std::string> expected = {
+        "select FName, sum(FN) from (SELECT CAST(tsql_v1_2 AS integer) AS FID,CAST(tsql_v1_1 AS varchar(10)) "
+        "AS "
+        "FName,CAST(0 AS integer) AS FN FROM (Select COALESCE(a, ''), b From A) AS "
+        "tsql_fill1(tsql_v1_1,tsql_v1_2) "
+        "WHERE CASE WHEN tsql_v1_2 IS NULL THEN pg_temp.tsql_not_null('#t','fid') ELSE true END UNION ALL "
+        "SELECT "
+        "CAST(tsql_v2_1 AS integer) AS FID,CAST(tsql_v2_2 AS varchar(10)) AS FName,CAST(tsql_v2_3 AS "
+        "integer) AS "
+        "FN FROM (Select b, a, 1 From B) AS tsql_fill2(tsql_v2_1,tsql_v2_2,tsql_v2_3) WHERE CASE WHEN "
+        "tsql_v2_1 IS "
+        "NULL THEN pg_temp.tsql_not_null('#t','fid') WHEN tsql_v2_3 IS NULL THEN "
+        "pg_temp.tsql_not_null('#t','fn') "
+        "ELSE true END) t group by FName"};
+    EXPECT_EQ(fused.statements, expected);
+    EXPECT_TRUE(fused.temporaryTables.empty());
+    // The file's engine names the fillings' columns in a WITH and stores each value by the column's affinity.
+    const std::vector<std::string> file = {
+        "select FName, sum(FN) from (WITH tsql_fill1(tsql_v1_1,tsql_v1_2) AS (Select IFNULL(a, ''), b From "
+        "A), "
+        "tsql_fill2(tsql_v2_1,tsql_v2_2,tsql_v2_3) AS (Select b, a, 1 From B) SELECT "
+        "tsql_stored(tsql_v1_2,'I') "
+        "AS FID,tsql_stored(tsql_v1_1,'T') AS FName,tsql_stored(0,'I') AS FN FROM tsql_fill1 WHERE CASE WHEN "
+        "tsql_v1_2 IS NULL THEN tsql_not_null('#T','FID') ELSE 1 END UNION ALL SELECT "
+        "tsql_stored(tsql_v2_1,'I') "
+        "AS FID,tsql_stored(tsql_v2_2,'T') AS FName,tsql_stored(tsql_v2_3,'I') AS FN FROM tsql_fill2 WHERE "
+        "CASE "
+        "WHEN tsql_v2_1 IS NULL THEN tsql_not_null('#T','FID') WHEN tsql_v2_3 IS NULL THEN "
+        "tsql_not_null('#T','FN') ELSE 1 END) t group by FName"};
+    EXPECT_EQ(TranslateTSql(batch).statements, file);
+    // The table stays a table where rows are counted, where it is read again or kept, where a parameter
+    // would move, where a column is more than a typed value.
+    const std::string batches[] = {
+        fill + read + "Drop Table #T",
+        "Set Nocount on\r\n" + fill + read + read + "Drop Table #T",
+        "Set Nocount on\r\n" + fill + read,
+        "Set Nocount on\r\n" + fill + "select FName from #T t where FID = ?\r\nDrop Table #T",
+        "Set Nocount on\r\nCreate Table #T(FID int identity, FName varchar(10))\r\nInsert Into #T(FName) "
+        "Select a From A\r\n" +
+            read + "Drop Table #T",
+    };
+    for (const std::string& other : batches)
+        for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL})
+            EXPECT_GT(TranslateTSql(other, dialect).statements.size(), 1u) << other;
+}
+
+TEST(TSql, AValueReadInPlaceOfATableIsStoredAsItsColumnWouldHoldIt) {
+    qavtest::TempHome home;
+    Connection cn;
+    cn.Open(adotest::MakeAccountDatabase(
+        adotest::Engine::File, home.path() / "stored.db",
+        "CREATE TABLE V (FI int, FT varchar(10), FB blob, FR real, FN decimal(28,10));"
+        "CREATE TABLE W (FValue);"
+        "INSERT INTO W VALUES (4.0), (4.5), ('12'), (' 7 '), ('4.0'), ('1e3'), ('abc'), (3), (x'00'), "
+        "(NULL), "
+        "(1e300);"));
+    cn.ExecuteNative("INSERT INTO V SELECT FValue, FValue, FValue, FValue, FValue FROM W");
+    const auto rs = cn.Execute(
+        "select count(*) from V, W where V.rowid = W.rowid and not ("
+        "typeof(FI) = typeof(tsql_stored(FValue, 'I')) and FI is tsql_stored(FValue, 'I') and "
+        "typeof(FT) = typeof(tsql_stored(FValue, 'T')) and FT is tsql_stored(FValue, 'T') and "
+        "typeof(FB) = typeof(tsql_stored(FValue, 'B')) and FB is tsql_stored(FValue, 'B') and "
+        "typeof(FR) = typeof(tsql_stored(FValue, 'R')) and FR is tsql_stored(FValue, 'R') and "
+        "typeof(FN) = typeof(tsql_stored(FValue, 'N')) and FN is tsql_stored(FValue, 'N'))");
+    EXPECT_EQ(vb::CDbl(rs->Fields()[0].Value()), 0.0);
+}
+
 TEST(TSql, IdenticalTextsAreTranslatedOnce) {
     auto& state = detail::ProviderState::Instance();
     state.Reset();
@@ -233,6 +347,61 @@ TEST_P(TSqlOnEngines, UpdateFromKeepsTheMeaningOfEveryJoin) {
             values += (values.empty() ? "" : ",") + vb::CStr(rs->Fields()[0].Value());
         EXPECT_EQ(values, c.values) << c.update;
     }
+}
+
+TEST_P(TSqlOnEngines, GroupingOverADerivedTableCountsEveryJoinedRow) {
+    // A LEFT JOIN to a key that is not unique multiplies rows, read or not; one to a unique key does not.
+    cn.Execute(
+        "create table S (FID int not null primary key, FName nvarchar(10)); create table P (FID int, FTag "
+        "nvarchar(10));"
+        "insert into S values (1, 'a'), (2, 'b'), (3, 'c'); insert into P values (1, 'x'), (1, 'y'), (2, "
+        "'z')");
+    auto rs = cn.Execute(
+        "select FName, sum(FQty) as q from (select s.FName, t.FQty, p.FTag, s2.FName as FOther from t_Qty t "
+        "left join S s on t.FID = s.FID left join P p on t.FID = p.FID left join S s2 on t.FID = s2.FID "
+        "where t.FID <= 3) x group by FName order by FName");
+    std::string rows;
+    for (; !rs->Eof(); rs->MoveNext())
+        rows += vb::CStr(rs->Fields()[0].Value()) + "=" +
+                std::to_string(static_cast<int>(vb::CDbl(rs->Fields()[1].Value()))) + ";";
+    EXPECT_EQ(rows, "a=20;b=3;c=7;");
+}
+
+TEST_P(TSqlOnEngines, ATableFilledAndReadOnceGivesWhatTheTableGives) {
+    const std::string batch =
+        "Set Nocount on\r\nCreate Table #T(FID int not null, FDate varchar(10) null, FN int not null default "
+        "7)\r\nInsert Into #T(FDate, FID) Select FKFDate, FID From t_Qty Where FID <= 3\r\n"
+        "Insert Into #T(FID, FN) Select FID, FKFPeriod From t_Qty Where FID >= 4\r\n"
+        "select t.FID, t.FDate, t.FN from #T t order by t.FID\r\nDrop Table #T\r\nSet Nocount off";
+    for (int run = 0; run < 2; ++run) {
+        std::string rows;
+        for (auto rs = cn.Execute(batch); !rs->Eof(); rs->MoveNext()) {
+            const Variant date = rs->Fields()["FDate"].Value();
+            rows += vb::CStr(rs->Fields()["FID"].Value()) + ":" + (vb::IsNull(date) ? "-" : vb::CStr(date)) +
+                    ":" + vb::CStr(rs->Fields()["FN"].Value()) + ";";
+        }
+        EXPECT_EQ(rows, "1:2026-01-31:7;2::7;3:2026-02-30:7;4:-:0;5:-:2;");
+    }
+    // Values take the columns' types: a number in a text column, a text or a whole real in a number column.
+    auto typed = cn.Execute(
+        "Set Nocount on\r\nCreate Table #V(FText varchar(10) not null, FInt int null, FDec decimal(28,10) "
+        "null)\r\nInsert Into #V(FText, FInt, FDec) Select 12, '34', 5.0\r\n"
+        "select v.FText + 'a' as FJoined, v.FInt + 1 as FNext, v.FDec as FDec from #V v"
+        "\r\nDrop Table #V");
+    EXPECT_EQ(typed->Fields()["FJoined"].Value(), Variant("12a"));
+    EXPECT_EQ(vb::CDbl(typed->Fields()["FNext"].Value()), 35.0);
+    EXPECT_EQ(vb::CDbl(typed->Fields()["FDec"].Value()), 5.0);
+    // A null where the table takes none still fails the batch, and leaves nothing behind.
+    const std::string nulls =
+        "Set Nocount on\r\nCreate Table #T(FID int not null, FDate varchar(10) not null)\r\n"
+        "Insert Into #T(FID, FDate) Select FID, FKFDate From t_Qty\r\nselect count(*) from #T t\r\n"
+        "Drop Table #T";
+    std::string message = qavtest::ErrorOf([&] { cn.Execute(nulls); }).Description();
+    for (char& c : message) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(message.find("null"), std::string::npos) << message;
+    std::string present = nulls;
+    present.replace(present.find("From t_Qty"), 10, "From t_Qty Where FKFDate Is Not Null");
+    EXPECT_EQ(vb::CDbl(cn.Execute(present)->Fields()[0].Value()), 4.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TSqlOnEngines,

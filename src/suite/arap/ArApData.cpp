@@ -90,17 +90,29 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         // The server plans a join on a correlated maximum as a hash of every balance row; it reads the one
         // row it needs when asked for it directly.
         const bool onServer = db.EngineDialect() == ado::Dialect::PostgreSQL;
-        auto latest = [onServer](const char* alias, const char* op) {
-            if (onServer)
-                return std::string(" LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
-                                   "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
-                       op + " ? ORDER BY x.FDate DESC LIMIT 1) " + alias + " ON 1 = 1";
-            return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " + alias +
-                   ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " + alias +
-                   ".FDate = (SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
-                   "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate " +
+        auto latest = [](const char* alias, const char* op) {
+            return std::string(" LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
+                               "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
+                   op + " ? ORDER BY x.FDate DESC LIMIT 1) " + alias + " ON 1 = 1";
+        };
+        // The day of a balance row: the last one before (or up to) the parameter's day.
+        auto lastDay = [](const char* op) {
+            return std::string("(SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
+                               "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
                    op + " ?)";
         };
+        auto balanceOn = [](const char* alias, const std::string& day) {
+            return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " + alias +
+                   ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " + alias +
+                   ".FDate = " + day;
+        };
+        // On the file the balance at the end comes first: a partner whose last movement up to the end came
+        // before the first day (most of them, for a single day) had that same balance before it, which is
+        // then read at once instead of looked for again.
+        const std::string balances =
+            onServer ? latest("b", "<") + latest("e", "<=")
+                     : balanceOn("e", lastDay("<=")) +
+                           balanceOn("b", "CASE WHEN e.FDate < ? THEN e.FDate ELSE " + lastDay("<") + " END");
         auto moved = [](const std::string& column) {
             return "SUM(COALESCE(e." + column + ", 0) - COALESCE(b." + column + ", 0))";
         };
@@ -125,10 +137,13 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
                baseSum("SUM(COALESCE(b.FAmount, 0) - COALESCE(b.FSettleAmount, 0))", "BeginBase") + ", " +
                moved(af) + " AS AmountFor" + baseSum(moved("FAmount"), "AmountBase") + ", " + moved(sf) +
                " AS SettleFor" + baseSum(moved("FSettleAmount"), "SettleBase") + " FROM t_RP_BalanceKey k" +
-               latest("b", "<") + latest("e", "<=") + " WHERE k.FRP = " + std::to_string(n.rp) +
+               balances + " WHERE k.FRP = " + std::to_string(n.rp) +
                (currency != 0 ? " AND k.FCurrencyID = ?" : "") + " GROUP BY k.FPartnerID) a JOIN " +
                n.partnerTable + " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + cents.And();
-        values = {vb::Variant(begin), vb::Variant(end)};
+        if (onServer)
+            values = {vb::Variant(begin), vb::Variant(end)};
+        else
+            values = {vb::Variant(end), vb::Variant(begin), vb::Variant(begin)};
         if (currency != 0) values.emplace_back(currency);
         values.insert(values.end(), cents.Values().begin(), cents.Values().end());
     } else {
@@ -160,14 +175,18 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     }
 
     const std::string s = n.settle;
+    auto sum = [](const std::string& column) { return "COALESCE(ROUND(SUM(" + column + "), 2), 0)"; };
+    // Across currencies every "For" column holds the very values of its base column: each sum is taken once.
     const std::string total =
-        "INSERT INTO #DATA " + ColumnList(n) +
-        " SELECT 102, 0, '', '合计', COALESCE(ROUND(SUM(FBeginAmountFor), 2), 0), "
-        "COALESCE(ROUND(SUM(FBeginAmount), 2), 0), COALESCE(ROUND(SUM(FAmountFor), 2), 0), "
-        "COALESCE(ROUND(SUM(FAmount), 2), 0), COALESCE(ROUND(SUM(F" +
-        s + "AmountFor), 2), 0), COALESCE(ROUND(SUM(F" + s +
-        "Amount), 2), 0), COALESCE(ROUND(SUM(FRemainAmountFor), 2), 0), "
-        "COALESCE(ROUND(SUM(FRemainAmount), 2), 0) FROM #DATA WHERE FSumSort = 0";
+        currency == 0
+            ? "INSERT INTO #DATA " + ColumnList(n) +
+                  " SELECT 102, 0, '', '合计', b, b, a, a, s, s, r, r FROM (SELECT " + sum("FBeginAmount") +
+                  " AS b, " + sum("FAmount") + " AS a, " + sum("F" + s + "Amount") + " AS s, " +
+                  sum("FRemainAmount") + " AS r FROM #DATA WHERE FSumSort = 0) t"
+            : "INSERT INTO #DATA " + ColumnList(n) + " SELECT 102, 0, '', '合计', " + sum("FBeginAmountFor") +
+                  ", " + sum("FBeginAmount") + ", " + sum("FAmountFor") + ", " + sum("FAmount") + ", " +
+                  sum("F" + s + "AmountFor") + ", " + sum("F" + s + "Amount") + ", " + sum("FRemainAmountFor") +
+                  ", " + sum("FRemainAmount") + " FROM #DATA WHERE FSumSort = 0";
 
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
     auto make = [cn, &n, rows, values](const std::string& table) {

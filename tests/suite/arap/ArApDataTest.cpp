@@ -126,6 +126,19 @@ TEST_F(ArApData, OneCurrencyTakesOnlyItsOwnDocumentsInItsOwnAmounts) {
         0.005);
 }
 
+TEST_F(ArApData, TheTotalRowAddsUpEveryAmountColumnOfThePartners) {
+    for (int currency : {0, 2}) {
+        auto rs = Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(currency)));
+        ASSERT_TRUE(rs);
+        for (const char* column : {"FBeginAmountFor", "FBeginAmount", "FAmountFor", "FAmount", "FReceiveAmountFor",
+                                   "FReceiveAmount", "FRemainAmountFor", "FRemainAmount"}) {
+            rs->Filter("Fsumsort<>102");
+            const double partners = qavtest::Sum(qavtest::Column(*rs, column));
+            EXPECT_NEAR(TotalOf(*rs, column), partners, 0.005) << currency << " " << column;
+        }
+    }
+}
+
 TEST_F(ArApData, BalanceNotZeroKeepsOnlyPartnersWhoStillOwe) {
     // One supplier is paid off in the period.
     console->Execute(
