@@ -3,6 +3,7 @@
 #include "tools/DemoData.h"
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,7 +81,22 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
     return file.parent_path() / (prefix + "." + std::to_string(::getpid()));
 }
 
+void RefuseIfInUse(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Every connection to a set in write-ahead mode holds a shared lock on it as long as it is open; one in
+    // the middle of a transaction holds one on a set of the older mode. Either keeps this lock out.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        throw std::runtime_error(file.string() + " is open in another program; close it there first");
+}
+
 void ReplaceAccountFile(const std::filesystem::path& made, const std::filesystem::path& file) {
+    RefuseIfInUse(file);
     // The log, its index or the rollback journal of the file replaced belong to its old content: left beside
     // the new file, the engine would take them for the new one's and write old pages into it.
     for (const std::string_view companion : kCompanionSuffixes) {
@@ -145,6 +161,7 @@ Result Generate(const Options& options) {
     catalog::NewAccountSet entry{options.number, options.name, options.company, databaseName, file};
     catalog::Validate(entry);
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    RefuseIfInUse(file);  // before the time a set takes to make; checked again when it replaces the file
     const auto temp = TemporaryFor(file);
 
     Result result;

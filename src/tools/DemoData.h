@@ -62,7 +62,12 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& file);
 // rollback journal.
 inline constexpr std::string_view kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// Moves a complete new file `made` over the account file `file`, removing the old file's companions first.
+// Raises when a program has the account file open: its connections would go on in the replaced file, and the
+// last of them to close would take the new file's log beside it for the old one's and remove it.
+void RefuseIfInUse(const std::filesystem::path& file);
+
+// Moves a complete new file `made` over the account file `file`, removing the old file's companions first;
+// refused while a program has `file` open.
 void ReplaceAccountFile(const std::filesystem::path& made, const std::filesystem::path& file);
 
 // Strict "YYYY-MM-DD" of a real calendar day.

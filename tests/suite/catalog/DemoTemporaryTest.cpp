@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 
@@ -64,6 +65,36 @@ TEST(DemoTemporaries, ARunRemovesWhatKilledRunsLeftAndNothingOfItsOwnRemains) {
     EXPECT_FALSE(fs::exists(demodata::TemporaryFor(target)));
     // Runs write apart: two of them on one target never share a temporary file.
     EXPECT_EQ(demodata::TemporaryFor(target).filename().string(), "AIS_T.db.tmp." + std::to_string(::getpid()));
+}
+
+// A set a program has open is not replaced under it: that program would write on in the old file, and the
+// last of its connections to close would remove the new file's log as the old one's.
+TEST(DemoTemporaries, ASetOpenInAnotherProgramIsNotReplacedUntilItIsClosed) {
+    qavtest::TempHome home;
+    demodata::Options o;
+    o.today = 2025y / June / 18;
+    o.documents = demodata::kMinimumDocuments;
+    o.passwordCost = {1, 64 * 1024};
+    o.out = home.path() / "AIS_T.db";
+    o.registerInCatalogue = false;
+    demodata::Generate(o);
+
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(o.out.c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto written = fs::last_write_time(o.out);
+    try {
+        demodata::Generate(o);
+        ADD_FAILURE() << "replaced a set that is open";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("open in another program"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs::last_write_time(o.out), written);
+    EXPECT_FALSE(fs::exists(demodata::TemporaryFor(o.out))) << "refused before making anything";
+    sqlite3_close_v2(reader);
+
+    demodata::Generate(o);
+    EXPECT_NE(fs::last_write_time(o.out), written);
 }
 
 }  // namespace
