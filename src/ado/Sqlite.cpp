@@ -438,6 +438,8 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") + sqlite3_errmsg(guard.db) + ")", file);
     JournalTemporaryTables(guard.db, false);
+    sqlite3_exec(guard.db, ("PRAGMA main.cache_size = -" + std::to_string(kAccountCacheKiB)).c_str(), nullptr,
+                 nullptr, nullptr);
     sqlite3_set_authorizer(guard.db, GuardTemporarySchema, nullptr);
 
     std::shared_ptr<Database> db(new Database(guard.db, key));
