@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "BenchSets.h"
+#include "ado/Sqlite.h"
 #include "analysis/AnalysisPanel.h"
 #include "forms/Form.h"
 #include "forms/Interaction.h"
@@ -134,6 +135,9 @@ public:
         auto cn = common::OpenConnection(set.connectionString);
         if (sqlite3_open_v2(cn->DataSource().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + cn->DataSource());
+        // The console's own page cache size, so that both sides read from memory alike.
+        sqlite3_exec(db_, ("PRAGMA cache_size = -" + std::to_string(ado::detail::kAccountCacheKiB)).c_str(),
+                     nullptr, nullptr, nullptr);
         const char* rest = sql_.c_str();
         while (*rest) {
             sqlite3_stmt* st = nullptr;

@@ -107,7 +107,7 @@ void DemoData(benchmark::State& state, long documents) {
              (folder / "set.db").string(), "--no-register", "--quiet"},
             folder);
         state.SetIterationTime(Seconds(start, Clock::now()));
-        std::filesystem::remove(folder / "set.db");
+        for (const char* file : {"set.db", "set.db-wal", "set.db-shm"}) std::filesystem::remove(folder / file);
     }
     std::filesystem::remove_all(folder);
 }

@@ -2,10 +2,12 @@
 #include "ado/Connection.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "ado/AdoError.h"
 #include "ado/ConnectionString.h"
 #include "ado/ProviderState.h"
+#include "ado/Session.h"
 
 namespace ado {
 namespace {
@@ -16,11 +18,45 @@ using detail::ProviderState;
     RaiseAdo(number, kConnectionSource, std::move(description));
 }
 
+// The first word of a statement, past blanks and comments.
+std::string_view FirstWord(std::string_view sql) {
+    for (;;) {
+        const size_t start = sql.find_first_not_of(" \t\r\n(");
+        if (start == std::string_view::npos) return {};
+        sql.remove_prefix(start);
+        if (sql.starts_with("--")) {
+            const size_t end = sql.find('\n');
+            sql.remove_prefix(end == std::string_view::npos ? sql.size() : end);
+        } else if (sql.starts_with("/*")) {
+            const size_t end = sql.find("*/", 2);
+            sql.remove_prefix(end == std::string_view::npos ? sql.size() : end + 2);
+        } else {
+            size_t n = 0;
+            while (n < sql.size() && std::isalpha(static_cast<unsigned char>(sql[n]))) ++n;
+            return sql.substr(0, n);
+        }
+    }
+}
+
+// Whether a translated batch may change the schema: a statement that creates, alters or drops anything but a
+// temporary table (a report batch makes and drops its "#name" tables on every run).
+bool ChangesSchema(const Translation& batch, Dialect dialect) {
+    const std::string temporary = TemporaryTableName("#t", dialect);
+    const std::string_view temporarySchema(temporary.data(), temporary.find('.') + 1);
+    for (const std::string& sql : batch.statements) {
+        std::string word(FirstWord(sql));
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (word != "CREATE" && word != "ALTER" && word != "DROP") continue;
+        // The object's name comes before any column list or query.
+        const std::string_view head = std::string_view(sql).substr(0, sql.find_first_of("(\n"));
+        if (temporarySchema.size() <= 1 || head.find(temporarySchema) == std::string_view::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-Connection::Connection() {
-    DeclareMembers();
-}
+Connection::Connection() = default;
 
 Connection::~Connection() {
     try {
@@ -29,7 +65,7 @@ Connection::~Connection() {
     }
 }
 
-void Connection::DeclareMembers() {
+void Connection::DeclareLateMembers() {
     auto text = [](const vb::Variant& v) {
         return vb::IsMissing(v) || vb::IsEmpty(v) ? std::string() : v.asString();
     };
@@ -65,22 +101,48 @@ void Connection::DeclareMembers() {
         });
 }
 
-void Connection::Open(std::string_view connectionString, std::string_view, std::string_view, int32_t) {
-    if (session_) RaiseConnection(AdoErr::ObjectOpen);
-    const auto cs = ConnectionString::Parse(connectionString);
+namespace {
+
+// What opening reads from a connection string.
+struct OpenTarget {
+    std::string text;
+    ConnectionString items;
     Engine engine = Engine::SQLite;
-    if (auto provider = cs.Get("Provider")) engine = EngineOf(*provider);
-    if (engine == Engine::PostgreSQL) {
-        session_ = ProviderState::Instance().servers.Open(detail::ServerAddress::Of(cs));
-    } else {
-        auto source = cs.Get("Data Source");
+    std::string file;  // of a file
+    std::string shown;  // without secrets
+};
+
+// The console opens the account set with one string on every report: the last string read is kept.
+std::shared_ptr<const OpenTarget> TargetOf(std::string_view connectionString) {
+    thread_local std::shared_ptr<const OpenTarget> last;
+    if (last && last->text == connectionString) return last;
+    auto target = std::make_shared<OpenTarget>();
+    target->items = ConnectionString::Parse(connectionString);
+    if (auto provider = target->items.Get("Provider")) target->engine = EngineOf(*provider);
+    if (target->engine == Engine::SQLite) {
+        auto source = target->items.Get("Data Source");
         if (!source || source->empty())
             RaiseConnection(AdoErr::ProviderFailure, "The connection string names no Data Source.");
         // Paths the console joins with "\\" name the same file here.
         std::replace(source->begin(), source->end(), '\\', '/');
-        session_ = ProviderState::Instance().handles.Open(*source);
+        target->file = std::move(*source);
     }
-    connectionString_ = cs.WithoutSecrets();
+    target->shown = target->items.WithoutSecrets();
+    target->text = connectionString;
+    last = std::move(target);
+    return last;
+}
+
+}  // namespace
+
+void Connection::Open(std::string_view connectionString, std::string_view, std::string_view, int32_t) {
+    if (session_) RaiseConnection(AdoErr::ObjectOpen);
+    const std::shared_ptr<const OpenTarget> target = TargetOf(connectionString);
+    if (target->engine == Engine::PostgreSQL)
+        session_ = ProviderState::Instance().servers.Open(detail::ServerAddress::Of(target->items));
+    else
+        session_ = ProviderState::Instance().handles.Open(target->file);
+    connectionString_ = target->shown;
 }
 
 void Connection::Close() {
@@ -89,6 +151,7 @@ void Connection::Close() {
     session_.reset();
     if (session->transactionOwner == this) {
         // Work left uncommitted by a closing connection is not kept.
+        ++session->schemaChanges;
         session->Abandon();
         session->transactionOwner = nullptr;
         session->transactionLevel = 0;
@@ -124,6 +187,7 @@ RecordsetPtr Connection::Execute(std::string_view text, const std::vector<vb::Va
         RaiseConnection(AdoErr::ProviderFailure, "The command text holds a NUL character.");
     const std::shared_ptr<const Translation> batch =
         ProviderState::Instance().translations.Get(text, session_->dialect());
+    if (ChangesSchema(*batch, session_->dialect())) ++session_->schemaChanges;
     int64_t changed = 0;
     RecordsetPtr result = session_->Run(*batch, text, parameters, changed);
     if (recordsAffected) *recordsAffected = static_cast<int32_t>(changed);
@@ -138,7 +202,30 @@ void Connection::ExecuteNative(std::string_view sql) {
     RequireOpen();
     if (sql.find('\0') != std::string_view::npos)
         RaiseConnection(AdoErr::ProviderFailure, "The command text holds a NUL character.");
+    ++session_->schemaChanges;
     session_->RunNative(sql);
+}
+
+std::optional<int64_t> Connection::SessionFact(std::string_view key) const {
+    RequireOpen();
+    detail::Session& db = *session_;
+    if (db.facts.empty()) return std::nullopt;
+    if (db.factsStamp != db.SchemaStamp()) {
+        db.facts.clear();
+        return std::nullopt;
+    }
+    const auto it = db.facts.find(key);
+    return it == db.facts.end() ? std::nullopt : std::optional<int64_t>(it->second);
+}
+
+void Connection::KeepSessionFact(std::string_view key, int64_t value) {
+    RequireOpen();
+    detail::Session& db = *session_;
+    if (const uint64_t stamp = db.SchemaStamp(); stamp != db.factsStamp) {
+        db.facts.clear();
+        db.factsStamp = stamp;
+    }
+    db.facts.insert_or_assign(std::string(key), value);
 }
 
 void SetBusyTimeout(int milliseconds) {
@@ -168,6 +255,7 @@ void Connection::CommitTrans() {
     if (db.transactionOwner != this) RaiseConnection(AdoErr::NoTransaction);
     const int level = db.transactionLevel;
     if (!db.Commit(level)) {
+        ++db.schemaChanges;
         db.transactionOwner = nullptr;
         db.transactionLevel = 0;
         RaiseConnection(AdoErr::NoTransaction, "The transaction was rolled back by the database.");
@@ -181,6 +269,7 @@ void Connection::RollbackTrans() {
     detail::Session& db = *session_;
     if (db.transactionOwner != this) RaiseConnection(AdoErr::NoTransaction);
     const int level = db.transactionLevel;
+    ++db.schemaChanges;
     db.Rollback(level);
     db.transactionLevel = level - 1;
     if (db.transactionLevel == 0) db.transactionOwner = nullptr;

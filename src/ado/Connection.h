@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,11 +73,22 @@ public:
     void CommitTrans();
     void RollbackTrans();
 
+    // A fact about the database that a caller keeps with the session the connections to it share, for
+    // what is asked on every call and only a change of the schema alters (whether the summary tables are
+    // there). SessionFact gives nothing when it was not kept or when the schema may have changed since: a
+    // statement of this process that creates, alters or drops (outside the temporary tables), ExecuteNative,
+    // a rollback, and on a file any change of it by anyone. A fact is not a query's result: the rows are
+    // always read afresh. Both raise when the connection is closed.
+    std::optional<int64_t> SessionFact(std::string_view key) const;
+    void KeepSessionFact(std::string_view key, int64_t value);
+
     std::string ClassName() const override { return "Connection"; }
+
+protected:
+    void DeclareLateMembers() override;
 
 private:
     void RequireOpen() const;
-    void DeclareMembers();
 
     std::shared_ptr<detail::Session> session_;
     std::string connectionString_;

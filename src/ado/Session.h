@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,19 @@ public:
     // The session's transaction: which connection began it and how deeply it is nested.
     const void* transactionOwner = nullptr;
     int transactionLevel = 0;
+
+    // Facts about the database that its users look up on every call and that only a change of its schema
+    // alters (whether some tables are there), kept while SchemaStamp() stays what it was when they were
+    // kept (see Connection::SessionFact).
+    std::map<std::string, int64_t, std::less<>> facts;
+    uint64_t factsStamp = 0;
+    // Changes of the schema made (or possibly made) through this process's connections: statements that
+    // create, alter or drop, the program's own schema work, and rollbacks, which may take such a change
+    // back.
+    uint64_t schemaChanges = 0;
+    // What tells that the schema may have changed. On a server only a change of this process's is seen; an
+    // engine that can tell more says so.
+    virtual uint64_t SchemaStamp() const { return schemaChanges; }
 };
 
 }  // namespace ado::detail

@@ -2,6 +2,7 @@
 #include "ado/Sqlite.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -314,6 +315,12 @@ void Database::Abandon() noexcept {
     Ended();
 }
 
+uint64_t Database::SchemaStamp() const {
+    unsigned int version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return (schemaChanges << 32) + version;
+}
+
 std::string Handles::CanonicalOf(const std::filesystem::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -334,6 +341,52 @@ std::string Handles::CanonicalOf(const std::filesystem::path& file) {
     return canonical;
 }
 
+namespace {
+
+// A file URI of a path: the engine reads "?" and "#" as the start of the query and "%" as an escape.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+bool OnReadOnlyVolume(const std::string& file) {
+    struct statvfs vfs {};
+    return ::statvfs(std::filesystem::path(file).parent_path().c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+}
+
+// The first look at the schema: SQLite reads the header lazily, and this tells a database from any other
+// file. The engine's result code.
+int FirstLook(sqlite3* db) {
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+// Account files keep their journal ahead of the file (write-ahead log): a statement outside a transaction
+// then reads without taking and dropping the file's lock and checking for a hot journal each time, and
+// readers no longer wait for a writer (nor a writer's commit for readers). Writers still wait for each other.
+// The mode is the file's own and stays with it; a file written before is switched at its first read-write
+// opening. The switch needs the file to itself for a moment: while another program holds it, the file keeps
+// its mode for now (it still serves, only slower) and is switched at a later opening. A file that may only be
+// read is left as it is.
+void UseWriteAheadLog(sqlite3* db, int busyTimeoutMs) noexcept {
+    if (sqlite3_db_readonly(db, "main") != 0) return;
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_exec(db, "PRAGMA main.journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // The first read in the new mode counts as a change of the file (Database::SchemaStamp): it is done here.
+    FirstLook(db);
+}
+
+}  // namespace
+
 std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     const std::string key = CanonicalOf(file);
     Prune();
@@ -348,11 +401,21 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
                   file);
     // Before anything reads the file: a writer holding it for a moment is waited for, not taken as a failure.
     sqlite3_busy_timeout(guard.db, busyTimeoutMs);
-    // SQLite reads the header lazily; a first look at the schema tells a database from any other file.
-    if (const int rc =
-            sqlite3_exec(guard.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        rc != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(guard.db);
+    int rc = FirstLook(guard.db);
+    // A file in write-ahead mode on a volume that may only be read (a copy on a read-only medium) cannot be
+    // read the usual way: the log and its index cannot be made beside it. Nothing can write it there either,
+    // so it is read as a file that does not change.
+    if ((rc & 0xFF) == SQLITE_CANTOPEN && OnReadOnlyVolume(key)) {
+        sqlite3_close_v2(guard.db);
+        guard.db = nullptr;
+        if (sqlite3_open_v2((FileUri(key) + "?immutable=1").c_str(), &guard.db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
+            rc = FirstLook(guard.db);
+        else
+            rc = guard.db ? sqlite3_errcode(guard.db) : SQLITE_NOMEM;
+    }
+    if (rc != SQLITE_OK) {
+        const std::string message = guard.db ? sqlite3_errmsg(guard.db) : "out of memory";
         switch (rc & 0xFF) {
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
@@ -365,6 +428,7 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
                 RaiseOpen("The database file cannot be read (" + message + ")", file);
         }
     }
+    UseWriteAheadLog(guard.db, busyTimeoutMs);
     RegisterFunctions(guard.db);
     // Temporary tables ("#name") of report batches live and die within a call: memory, not a file, and a
     // database of their own, so that making and dropping them keeps the handle's other statements prepared.
@@ -374,6 +438,8 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") + sqlite3_errmsg(guard.db) + ")", file);
     JournalTemporaryTables(guard.db, false);
+    sqlite3_exec(guard.db, ("PRAGMA main.cache_size = -" + std::to_string(kAccountCacheKiB)).c_str(), nullptr,
+                 nullptr, nullptr);
     sqlite3_set_authorizer(guard.db, GuardTemporarySchema, nullptr);
 
     std::shared_ptr<Database> db(new Database(guard.db, key));

@@ -18,6 +18,12 @@
 
 namespace ado::detail {
 
+// The page cache of an account file's handle, in KiB. The pages the figures read again on every refresh (the
+// ledger's balances, the stock balances' index) outgrow the engine's 2 MiB default at about a million
+// document lines, and each refresh then reads them again from the system; 8 MiB holds them at twice that.
+// The cache grows only as pages are read.
+inline constexpr int kAccountCacheKiB = 8192;
+
 // One open database file. Connections opened on the same file in this process share one handle, so a
 // temporary table made through one of them is seen through the others; the handle closes with its last user.
 class Database final : public Session {
@@ -38,6 +44,9 @@ public:
     bool Commit(int level) override;
     void Rollback(int level) override;
     void Abandon() noexcept override;
+    // The file's data version as well: it changes with every change of the file, by any connection or
+    // process (seen from the next statement that reads it on).
+    uint64_t SchemaStamp() const override;
 
 private:
     friend class Handles;

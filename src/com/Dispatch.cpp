@@ -43,7 +43,7 @@ Member& Dispatch::Property(std::string name, std::function<Variant(Args&)> get,
                            std::function<void(Args&, const Variant&)> put,
                            std::function<void(Args&, const Variant&)> putRef) {
     std::string key = FoldName(name);
-    auto it = byName_.find(key);
+    auto it = byName_.find(std::string_view(key));
     Member m{std::move(name), 0, std::move(get), std::move(put), std::move(putRef)};
     if (it != byName_.end()) {
         members_[it->second] = std::move(m);
@@ -54,12 +54,42 @@ Member& Dispatch::Property(std::string name, std::function<Variant(Args&)> get,
     return members_.back();
 }
 
+namespace {
+
+char Folded(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+size_t Dispatch::FoldedHash::operator()(std::string_view name) const noexcept {
+    size_t h = 14695981039346656037ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(Folded(c))) * 1099511628211ull;
+    return h;
+}
+
+bool Dispatch::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Folded(a[i]) != Folded(b[i])) return false;
+    return true;
+}
+
+void Dispatch::DeclareOnce() const {
+    if (declared_) return;
+    // Every object is made non-const (com::New); only the table is filled here.
+    auto& self = const_cast<Dispatch&>(*this);
+    self.declared_ = true;
+    self.DeclareLateMembers();
+}
+
 const Member* Dispatch::Find(std::string_view name) const {
+    DeclareOnce();
     if (name.empty()) {
         if (defaultMember_.empty()) return nullptr;
         name = defaultMember_;
     }
-    auto it = byName_.find(FoldName(name));
+    auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : &members_[it->second];
 }
 
@@ -97,6 +127,7 @@ void Dispatch::PutRef(std::string_view name, Args& args, const Variant& value) {
 }
 
 Variant Dispatch::CallById(int dispId, Args& args) {
+    DeclareOnce();
     for (const Member& m : members_)
         if (m.dispId == dispId && dispId != 0 && m.get) return m.get(args);
     throw vb::Error(vb::ErrNum::NoSuchMember);

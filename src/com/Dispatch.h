@@ -91,10 +91,28 @@ protected:
     void DefaultMember(std::string name) { defaultMember_ = std::move(name); }
     const Member* Find(std::string_view name) const;
 
+    // Members declared at the first late-bound use instead of in the constructor: for a class that the
+    // program mostly uses from C++ and makes often (a connection per report), where declaring its members
+    // every time costs more than what it does.
+    virtual void DeclareLateMembers() {}
+
 private:
+    // Names compare without regard to ASCII case, and a name is looked up as the caller spells it (no folded
+    // copy on every call).
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    void DeclareOnce() const;
+
     std::vector<Member> members_;
-    std::unordered_map<std::string, size_t> byName_;  // lower-case name -> index
+    std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual> byName_;  // name -> index
     std::string defaultMember_;
+    bool declared_ = false;
 };
 
 // Lower-case of an ASCII member name (member names are compared without regard to case).

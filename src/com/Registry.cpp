@@ -10,10 +10,35 @@ Registry& Registry::Process() {
 
 void Registry::Register(std::string_view progId, Factory factory) {
     factories_[FoldName(progId)] = std::move(factory);
+    Changed();
 }
 
 bool Registry::Unregister(std::string_view progId) {
-    return factories_.erase(FoldName(progId)) > 0;
+    const bool removed = factories_.erase(FoldName(progId)) > 0;
+    Changed();
+    return removed;
+}
+
+void Registry::SetFallback(Fallback fallback) {
+    fallback_ = std::move(fallback);
+    Changed();
+}
+
+void Registry::Reset() {
+    factories_.clear();
+    Changed();
+}
+
+void Registry::Changed() noexcept {
+    auto gone = std::move(shared_);
+    shared_.clear();
+}
+
+Object Registry::Shared(std::string_view progId) {
+    if (auto it = shared_.find(progId); it != shared_.end()) return it->second;
+    Object obj = Create(progId);
+    shared_.insert_or_assign(std::string(progId), obj);
+    return obj;
 }
 
 bool Registry::IsRegistered(std::string_view progId) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,14 +41,23 @@ public:
     // A new object; error 429 when nothing is registered (and the fallback does not know the ProgID) or the
     // factory gives Nothing. An error the factory or the fallback raises passes through unchanged.
     Object Create(std::string_view progId) const;
+    // The one object of a ProgID that the process's callers share: for a service without state of its own
+    // (the shared property store) that callers would otherwise create anew on every call. Made by Create at
+    // first use, and made again after any change of the registrations (or the fallback), so that a
+    // registration put over it is seen at once.
+    Object Shared(std::string_view progId);
     // Installs (or with an empty function removes) the fallback; it stays across Reset.
-    void SetFallback(Fallback fallback) { fallback_ = std::move(fallback); }
+    void SetFallback(Fallback fallback);
     // Forgets every registration (tests start from an empty table).
-    void Reset() { factories_.clear(); }
+    void Reset();
 
 private:
+    // Drops the shared objects; one whose release uses the registry finds the table already empty.
+    void Changed() noexcept;
+
     std::unordered_map<std::string, Factory> factories_;  // folded ProgID -> factory
     Fallback fallback_;
+    std::map<std::string, Object, std::less<>> shared_;  // ProgID as asked -> object
 };
 
 // CreateObject("ZPL.Dictionary") through the process's registry.

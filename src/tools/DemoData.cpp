@@ -3,6 +3,7 @@
 #include "tools/DemoData.h"
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,7 +64,11 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
-        const std::string rest = name.substr(prefix.size());
+        std::string rest = name.substr(prefix.size());
+        // The companions of a killed run's file go with it.
+        for (const std::string_view companion : kCompanionSuffixes)
+            if (rest.size() > companion.size() && rest.ends_with(companion))
+                rest.resize(rest.size() - companion.size());
         bool stale = rest.empty();
         if (rest.size() > 1 && rest[0] == '.' &&
             rest.find_first_not_of("0123456789", 1) == std::string::npos && rest.size() < 12) {
@@ -74,6 +79,32 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
         if (stale) std::filesystem::remove(entry.path(), ignored);
     }
     return file.parent_path() / (prefix + "." + std::to_string(::getpid()));
+}
+
+void RefuseIfInUse(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Every connection to a set in write-ahead mode holds a shared lock on it as long as it is open; one in
+    // the middle of a transaction holds one on a set of the older mode. Either keeps this lock out.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        throw std::runtime_error(file.string() + " is open in another program; close it there first");
+}
+
+void ReplaceAccountFile(const std::filesystem::path& made, const std::filesystem::path& file) {
+    RefuseIfInUse(file);
+    // The log, its index or the rollback journal of the file replaced belong to its old content: left beside
+    // the new file, the engine would take them for the new one's and write old pages into it.
+    for (const std::string_view companion : kCompanionSuffixes) {
+        std::filesystem::path old = file;
+        old += std::string(companion);
+        std::filesystem::remove(old);
+    }
+    std::filesystem::rename(made, file);
 }
 
 namespace {
@@ -130,6 +161,7 @@ Result Generate(const Options& options) {
     catalog::NewAccountSet entry{options.number, options.name, options.company, databaseName, file};
     catalog::Validate(entry);
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    RefuseIfInUse(file);  // before the time a set takes to make; checked again when it replaces the file
     const auto temp = TemporaryFor(file);
 
     Result result;
@@ -144,7 +176,7 @@ Result Generate(const Options& options) {
         std::filesystem::remove(temp, ignored);
         throw;
     }
-    std::filesystem::rename(temp, file);
+    ReplaceAccountFile(temp, file);
     result.file = file;
 
     result.accountSetId = RegisterSet(options, entry);

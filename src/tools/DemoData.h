@@ -58,6 +58,18 @@ Result Generate(const Options& options);
 // which were killed left beside it.
 std::filesystem::path TemporaryFor(const std::filesystem::path& file);
 
+// The files the engine keeps beside a database file: its write-ahead log and the log's index, and the
+// rollback journal.
+inline constexpr std::string_view kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Raises when a program has the account file open: its connections would go on in the replaced file, and the
+// last of them to close would take the new file's log beside it for the old one's and remove it.
+void RefuseIfInUse(const std::filesystem::path& file);
+
+// Moves a complete new file `made` over the account file `file`, removing the old file's companions first;
+// refused while a program has `file` open.
+void ReplaceAccountFile(const std::filesystem::path& made, const std::filesystem::path& file);
+
 // Strict "YYYY-MM-DD" of a real calendar day.
 std::optional<std::chrono::year_month_day> ParseDate(std::string_view text);
 std::string FormatDate(std::chrono::year_month_day date);

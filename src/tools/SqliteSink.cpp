@@ -124,6 +124,10 @@ void SqliteSink::Finish() {
     db_.Exec(suite::rpt::AccountSummariesSql());
     db_.Exec("PRAGMA analysis_limit=400; ANALYZE;");
     tx_->Commit();
+    // The set is read and written in write-ahead mode (the mode stays with the file). Switched here, while the
+    // file is still this writer's alone; the log it starts is folded in and removed when the file closes,
+    // before the file is moved into place.
+    db_.Exec("PRAGMA journal_mode=WAL;");
 }
 
 }  // namespace demodata

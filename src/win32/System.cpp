@@ -5,6 +5,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <climits>
@@ -96,8 +97,23 @@ uint32_t GetACP() {
     return System().ansiCodePage;
 }
 
+namespace {
+
+// The process id, asked of the system once: the components ask for it on every report (it keys the shared
+// property store), and each asking is a call into the kernel. A child made by fork asks again.
+uint32_t& KnownProcessId() {
+    static uint32_t known = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { KnownProcessId() = static_cast<uint32_t>(::getpid()); });
+        return static_cast<uint32_t>(::getpid());
+    }();
+    return known;
+}
+
+}  // namespace
+
 uint32_t GetCurrentProcessId() {
-    return System().processId.value_or(static_cast<uint32_t>(::getpid()));
+    if (const auto& fixed = System().processId) return *fixed;
+    return KnownProcessId();
 }
 
 uint32_t GetCurrentSessionId() {

@@ -2,7 +2,10 @@
 // addresses and logins it refuses, and a connection dropped in the middle of a transaction.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cctype>
+#include <functional>
 
 #include "ado/AdoError.h"
 #include "ado/AdoTestFiles.h"
@@ -209,6 +212,55 @@ TEST_P(OnEngines, TemporaryTablesMadeAgainStartEmptyAndDroppedOnesAreGone) {
     cn->Execute(customers);
     EXPECT_EQ(count(), Variant(0));
     cn->Execute("DROP TABLE #Kept");
+}
+
+TEST_P(OnEngines, SessionFactsAreSharedAndForgottenWhenTheSchemaMayHaveChanged) {
+    auto cn = Open();
+    auto other = Open();
+    auto kept = [&] { return other->SessionFact("facts.test"); };
+    auto keep = [&] { cn->KeepSessionFact("facts.test", 7); };
+    EXPECT_FALSE(kept());
+    keep();
+    EXPECT_EQ(kept(), 7) << "shared by the connections to the database";
+    // Reports read and make their temporary tables: the schema stays what it was.
+    cn->Execute("SELECT FItemID INTO #Held FROM t_Item; SELECT count(*) FROM #Held;"
+                "CREATE TABLE #More (a int); DROP TABLE #More; DROP TABLE #Held");
+    EXPECT_EQ(kept(), 7);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"create", [&] { cn->Execute("CREATE TABLE t_New (a int)"); }},
+        {"alter", [&] { cn->Execute("ALTER TABLE t_New ADD b int"); }},
+        {"drop after a comment", [&] { other->Execute("/* gone */ DROP TABLE t_New"); }},
+        {"the program's own schema work", [&] { cn->ExecuteNative("CREATE INDEX ix_item_qty ON t_Item (FQty)"); }},
+        {"a rollback",
+         [&] {
+             cn->BeginTrans();
+             cn->RollbackTrans();
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        keep();
+        change();
+        EXPECT_FALSE(kept()) << name;
+    }
+    cn->Close();
+    EXPECT_THROW(cn->SessionFact("facts.test"), vb::Error);
+}
+
+TEST(SessionFactsOnAFile, AChangeOfTheFileByAnotherProcessForgetsThem) {
+    qavtest::TempHome home;
+    const auto file = home.path() / "AIS_DEMO.db";
+    adotest::MakeDatabase(file, "CREATE TABLE t_Item (FItemID int)");
+    Connection cn;
+    cn.Open(adotest::AccountConnection(file));
+    cn.KeepSessionFact("facts.test", 1);
+    sqlite3* station = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &station), SQLITE_OK);
+    sqlite3_exec(station, "DROP TABLE t_Item; CREATE TABLE t_Item (FItemID int, FName text)", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(station);
+    cn.Execute("SELECT count(*) FROM sqlite_master");  // the file is read again from here on
+    EXPECT_FALSE(cn.SessionFact("facts.test"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OnEngines,

@@ -73,6 +73,26 @@ protected:
             .asLong();
     }
 
+    // The file's journal mode as another station sees it.
+    std::string JournalMode() {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+        std::string mode = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return mode;
+    }
+    // How many of the rows the console writes another station's connection sees.
+    static int CountOn(sqlite3* db) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM t_Item WHERE FItemID IN (3, 4)", -1, &s, nullptr);
+        const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    }
+
     qavtest::TempHome home;
     std::filesystem::path file;
 };
@@ -105,27 +125,57 @@ TEST_F(FaultTest, ALockLongerThanTheBusyTimeoutFailsAsLockedAndNothingIsHalfWrit
     }
 
     auto cn = Open();
+    ASSERT_EQ(JournalMode(), "wal") << "the engine's first read-write opening switched the file";
     sqlite3* other = nullptr;
     sqlite3_open(file.c_str(), &other);
-    // Another station in the middle of writing: the console's transaction cannot begin.
+    // Another station in the middle of writing: the console's transaction cannot begin, nor can it write.
     sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     EXPECT_NE(ErrorOf([&] { cn->BeginTrans(); }).Description().find("locked"), std::string::npos);
     EXPECT_NE(
         ErrorOf([&] { cn->Execute("INSERT INTO t_Item VALUES (2, 'a', 1)"); }).Description().find("locked"),
         std::string::npos);
+    EXPECT_EQ(Count(*cn, "FItemID = 1"), 1) << "reading does not wait for the writer";
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
 
-    // Another station reading while the console commits: the commit fails as locked and keeps the work,
-    // which a second commit writes whole once the reader is done.
+    // Another station reading while the console commits: the commit does not wait for it, and the reader
+    // goes on seeing the set as it was when its reading began.
     EXPECT_EQ(cn->BeginTrans(), 1);
     cn->Execute("INSERT INTO t_Item VALUES (3, 'b', 1); INSERT INTO t_Item VALUES (4, 'c', 1)");
     sqlite3_exec(other, "BEGIN; SELECT count(*) FROM t_Item;", nullptr, nullptr, nullptr);
+    cn->CommitTrans();
+    EXPECT_EQ(CountOn(other), 0);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_EQ(CountOn(other), 2);
+    sqlite3_close(other);
+    EXPECT_EQ(Count(*cn, "FItemID IN (3, 4)"), 2);
+    EXPECT_EQ(Count(*cn, "FItemID = 2"), 0);
+}
+
+TEST_F(FaultTest, AFileHeldByAnotherStationAtOpeningKeepsItsJournalAndStillServes) {
+    // The switch to the write-ahead log needs the file to itself for a moment; a reader of another station
+    // holds it at the console's first opening.
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    sqlite3_exec(other, "BEGIN; SELECT count(*) FROM t_Item;", nullptr, nullptr, nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    auto cn = Open();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms) << "the switch is not waited for";
+    EXPECT_EQ(JournalMode(), "delete");
+
+    // The file keeps its rollback journal, and its rules: the reader makes the commit fail as locked, which
+    // keeps the work for a second commit once the reader is done.
+    EXPECT_EQ(cn->BeginTrans(), 1);
+    cn->Execute("INSERT INTO t_Item VALUES (3, 'b', 1); INSERT INTO t_Item VALUES (4, 'c', 1)");
     EXPECT_NE(ErrorOf([&] { cn->CommitTrans(); }).Description().find("locked"), std::string::npos);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     cn->CommitTrans();
     EXPECT_EQ(Count(*cn, "FItemID IN (3, 4)"), 2);
-    EXPECT_EQ(Count(*cn, "FItemID = 2"), 0);
+    cn.reset();
+
+    // The next opening, with the file to itself, switches it.
+    Open();
+    EXPECT_EQ(JournalMode(), "wal");
 }
 
 TEST_F(FaultTest, DamagedFilesAndOtherFilesAreToldApart) {
@@ -162,19 +212,27 @@ TEST_F(FaultTest, ACommandTextHoldingANulByteIsRefusedNotRunForEver) {
 TEST_F(FaultTest, AReadOnlyVolumeIsReadAndRefusesWritesWithoutChangingTheFile) {
     const auto dir = home.path() / "volume";
     std::filesystem::create_directories(dir);
+    // A file with a rollback journal, and one that an opening switched to the write-ahead log (whose log
+    // and index cannot be made beside it there).
+    const auto rollback = home.path() / "rollback.db";
+    std::filesystem::copy_file(file, rollback);
+    Open();
+    ASSERT_EQ(JournalMode(), "wal");
     const auto result = qavtest::InPrivateMount(dir, 1 << 20, false, [&] {
-        const auto db = dir / "AIS_DEMO.db";
-        std::filesystem::copy_file(file, db);
+        for (const auto& source : {rollback, file})
+            std::filesystem::copy_file(source, dir / source.filename());
         if (!qavtest::RemountReadOnly(dir)) return 2;
-        Connection cn;
-        cn.Open(adotest::AccountConnection(db));
-        if (Count(cn) != 1) return 3;
-        const vb::Error e = ErrorOf([&] { cn.Execute("UPDATE t_Item SET FQty = 0"); });
-        qavtest::Report(e.Description());
-        if (e.Number() == 0) return 4;
-        cn.BeginTrans();  // a read transaction still serves
-        if (Count(cn, "FQty = 10") != 1) return 5;
-        cn.RollbackTrans();
+        for (const auto& source : {rollback, file}) {
+            Connection cn;
+            cn.Open(adotest::AccountConnection(dir / source.filename()));
+            if (Count(cn) != 1) return 3;
+            const vb::Error e = ErrorOf([&] { cn.Execute("UPDATE t_Item SET FQty = 0"); });
+            qavtest::Report(e.Description());
+            if (e.Number() == 0) return 4;
+            cn.BeginTrans();  // a read transaction still serves
+            if (Count(cn, "FQty = 10") != 1) return 5;
+            cn.RollbackTrans();
+        }
         return 0;
     });
     if (!result.ran) GTEST_SKIP() << "no private mounts on this machine";

@@ -52,6 +52,31 @@ TEST(Dispatch, MemberNamesIgnoreCase) {
     EXPECT_TRUE(obj->HasMember("FILTER"));
 }
 
+// Members declared at the first late-bound use: found by any of the four calls, in any case, and declared
+// once.
+class LateSample final : public Dispatch {
+public:
+    int declared = 0;
+
+protected:
+    void DeclareLateMembers() override {
+        ++declared;
+        Property("Value", [](Args&) { return Variant("late"); });
+        Method("ById", [](Args&) { return Variant("late by id"); }).dispId = 7;
+    }
+};
+
+TEST(Dispatch, LateMembersAreDeclaredOnceAtTheFirstCall) {
+    auto byId = New<LateSample>();
+    EXPECT_EQ(Object(byId).callById(7), Variant("late by id"));
+    auto late = New<LateSample>();
+    EXPECT_EQ(late->declared, 0);
+    EXPECT_TRUE(late->HasMember("VALUE"));
+    EXPECT_EQ(Object(late).get("vAlUe"), Variant("late"));
+    EXPECT_EQ(qavtest::ErrorOf([&] { Object(late).get("Valu"); }).Number(), vb::ErrNum::NoSuchMember);
+    EXPECT_EQ(late->declared, 1);
+}
+
 TEST(Dispatch, ByReferenceArgumentWritesBackByValueDoesNot) {
     Object obj = New<Sample>();
     Variant holder = "before";

@@ -80,6 +80,25 @@ TEST(Registry, ScopedRegistrationPutsBackWhatWasThere) {
     EXPECT_FALSE(reg.IsRegistered("New.Thing"));
 }
 
+TEST(Registry, ASharedObjectIsMadeOnceAndAgainAfterEveryChangeOfTheRegistrations) {
+    Registry reg;
+    reg.Register("Store.Shared", Making("first"));
+    const Object shared = reg.Shared("Store.Shared");
+    EXPECT_EQ(reg.Shared("Store.Shared"), shared);
+    EXPECT_NE(reg.Create("Store.Shared"), shared) << "Create still makes a new one";
+    {
+        ScopedRegistration fake("store.shared", Making("fake"), reg);
+        EXPECT_EQ(reg.Shared("Store.Shared").get("Name"), Variant("fake"));
+    }
+    EXPECT_EQ(reg.Shared("Store.Shared").get("Name"), Variant("first"));
+    EXPECT_NE(reg.Shared("Store.Shared"), shared) << "made again";
+    reg.SetFallback([](std::string_view) { return Object(New<Named>("served")); });
+    reg.Reset();
+    EXPECT_EQ(reg.Shared("Store.Shared").get("Name"), Variant("served"));
+    reg.SetFallback({});
+    EXPECT_EQ(qavtest::ErrorOf([&] { reg.Shared("Store.Shared"); }).Number(), vb::ErrNum::CantCreateObject);
+}
+
 TEST(Registry, CreateObjectUsesTheProcessRegistry) {
     ScopedRegistration reg("Process.Wide", Making("pw"));
     EXPECT_EQ(CreateObject("process.wide").get("Name"), Variant("pw"));

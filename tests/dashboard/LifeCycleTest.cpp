@@ -135,12 +135,14 @@ TEST_F(LifeCycle, AnAccountDatabaseThatWillNotOpenEndsTheProgramWithItsMessage) 
 }
 
 TEST_F(LifeCycle, AnAccountDatabaseLockedPastTheBusyTimeOutEndsTheProgramWithTheSameMessage) {
-    // Another station takes the set just as the dashboard opens it, and keeps it past the connection's wait.
+    // Another station takes the set to itself just as the dashboard opens it, and keeps it past the
+    // connection's wait. (A plain writer would not keep the dashboard out: readers do not wait for writers in
+    // the set's write-ahead mode; exclusive locking mode keeps them out.)
     main->Close();  // the dashboard's connection is the first to reach the file
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(accountFile.c_str(), &other), SQLITE_OK);
     shell::SetDashboardFactory([other] {
-        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         return forms::New<dlgDataFlow>();
     });
     Script().Answer(forms::vbOK, "创建QAV数据库连接对象失败!");

@@ -54,6 +54,14 @@ TEST_F(SystemFactsTest, ColoursResolveSystemColourReferences) {
 
 TEST_F(SystemFactsTest, HostFactsComeFromTheHostUnlessSet) {
     EXPECT_EQ(GetCurrentProcessId(), static_cast<uint32_t>(::getpid()));
+    // A child made by fork is a process of its own (the id is kept once asked).
+    if (const pid_t child = ::fork(); child == 0) {
+        ::_exit(GetCurrentProcessId() == static_cast<uint32_t>(::getpid()) ? 0 : 1);
+    } else {
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child saw its parent's id";
+    }
     EXPECT_EQ(GetComputerName().find('.'), std::string::npos);
     const std::string ip = GetLocalAddress();
     EXPECT_EQ(std::count(ip.begin(), ip.end(), '.'), 3) << ip;

@@ -34,7 +34,14 @@ ado::ConnectionPtr OpenConnection(std::string_view connectionString) {
 }
 
 ado::ConnectionPtr OpenAccountDatabase(std::string_view propsString) {
-    auto connect = PropsItem(propsString, "ConnectString");
+    // Every report opens the account set from the same login context: the last one read is kept.
+    thread_local std::string lastProps;
+    thread_local std::optional<std::string> lastConnect;
+    if (lastProps != propsString || lastProps.empty()) {
+        lastConnect = PropsItem(propsString, "ConnectString");
+        lastProps = propsString;
+    }
+    const std::optional<std::string>& connect = lastConnect;
     if (!connect || vb::Trim(*connect).empty())
         throw vb::Error(kNoAccountDatabase, "QAVCommon.Session", "登录信息中没有账套数据库的连接");
     return OpenConnection(*connect);

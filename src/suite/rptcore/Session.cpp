@@ -12,7 +12,9 @@ namespace suite::rpt {
 std::string SessionPropsString() {
     std::string props;
     try {
-        com::Object store = com::CreateObject("QAVPropsMgr.ShareProps");
+        // The store keeps nothing of its own (all its objects read one table): every report reads it, and
+        // one object serves them all.
+        com::Object store = com::Registry::Process().Shared("QAVPropsMgr.ShareProps");
         props = vb::CStr(
             store.call("GetProperty", static_cast<int32_t>(win32::GetCurrentProcessId()), "PropsString"));
     } catch (const vb::Error&) {

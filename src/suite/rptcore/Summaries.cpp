@@ -1,12 +1,8 @@
 // Summary tables on demand: present, made now, or unavailable.
 #include "suite/rptcore/Summaries.h"
 
-#include <sys/stat.h>
-
-#include <optional>
-#include <set>
 #include <string>
-#include <tuple>
+#include <string_view>
 
 #include "runtime/Conversion.h"
 #include "suite/rptcore/AccountSummaries.h"
@@ -20,21 +16,9 @@ bool& Enabled() {
     return enabled;
 }
 
-// Files of this process known to hold their summaries and indexes: every report asks, and the answer of a
-// file does not change while it stays the same file (its summaries are never dropped). The file's identity
-// is part of the key, so a set made afresh under the same name is looked at again.
-using FileId = std::tuple<std::string, unsigned long long, unsigned long long>;
-
-std::set<FileId>& Known() {
-    static std::set<FileId> known;
-    return known;
-}
-
-std::optional<FileId> IdOf(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileId{path, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-}
+// Every report asks, and the answer stays while the schema does (see Connection::SessionFact): the summaries
+// are never dropped by the program, and a set that has them keeps them.
+constexpr std::string_view kSummariesFact = "rpt.summaries";
 
 // Runs a script of the engine's own SQL in one step: all of it or nothing. The server runs a script of several
 // statements as one transaction, or inside a savepoint of the one that is open.
@@ -78,10 +62,8 @@ void UseSummaries(bool use) {
 bool HasSummaries(ado::Connection& db) {
     if (!Enabled()) return false;
     try {
+        if (db.SessionFact(kSummariesFact)) return true;
         const ado::Dialect engine = db.EngineDialect();
-        // A server database has no file to know it by: its catalogue is asked each time (one short query).
-        const auto id = engine == ado::Dialect::SQLite ? IdOf(db.DataSource()) : std::nullopt;
-        if (id && Known().contains(*id)) return true;
         auto rs = db.Execute(CatalogueQuery(engine));
         const int32_t tables = vb::CLng(rs->Fields()["n"].Value());
         const int32_t stock = vb::CLng(rs->Fields()["s"].Value());
@@ -101,7 +83,7 @@ bool HasSummaries(ado::Connection& db) {
                 }
             }
         }
-        if (id) Known().insert(*id);
+        db.KeepSessionFact(kSummariesFact, 1);
         return true;
     } catch (const vb::Error&) {
         return false;
