@@ -166,17 +166,19 @@ Result Generate(const Options& options) {
 
     Result result;
     try {
-        SqliteSink file(temp);
-        ThreadedSink writer(file);
-        RowWriter out(writer);
-        result = Generator(options, out, today, start).Run();
-        writer.Finish();
+        {
+            SqliteSink file(temp);
+            ThreadedSink writer(file);
+            RowWriter out(writer);
+            result = Generator(options, out, today, start).Run();
+            writer.Finish();
+        }  // closed, its log folded in, before it is moved into place
+        ReplaceAccountFile(temp, file);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         throw;
     }
-    ReplaceAccountFile(temp, file);
     result.file = file;
 
     result.accountSetId = RegisterSet(options, entry);
