@@ -41,7 +41,8 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
     // The stock per material and warehouse, from its summary where the set keeps one.
     // The warehouse is joined to the balances only where a condition reads it: the engine keeps a join it
     // could leave out under a grouping, one look-up per balance row.
-    const std::string warehouse = where.And().empty() ? "" : " LEFT JOIN t_Stock st ON st.FItemID = b.FStockID";
+    const std::string warehouse =
+        where.And().empty() ? "" : " LEFT JOIN t_Stock st ON st.FItemID = b.FStockID";
     const std::string balances = rpt::HasSummaries(db)
                                      ? "t_StockSum"
                                      : "(SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT "
@@ -117,21 +118,31 @@ ado::RecordsetPtr Rpt171::Compute(ado::Connection& db, const rpt::Filter& filter
     std::string detail =
         "SELECT 0 AS FSumSort, COALESCE(i.FNumber, '') AS FItemNumber, COALESCE(i.FName, '') AS FName, "
         "COALESCE(i.FModel, '') AS fmodel, COALESCE(u.FName, '') AS FUnitName";
-    std::string total = "SELECT 101, '', '合计', '', ''";
+    // The total row sums the materials' rounded sums, as a reader adding up the rows would.
+    std::string total =
+        "SELECT 101 AS FSumSort, '' AS FItemNumber, '合计' AS FName, '' AS fmodel, '' AS FUnitName";
     for (const Figure& f : figures) {
         sums += std::string(", ROUND(SUM(CASE WHEN h.FTranType IN (") + f.tranTypes + ") THEN " + f.value +
                 " ELSE 0 END), 2) AS " + f.name;
         detail += std::string(", g.") + f.name;
-        total += std::string(", COALESCE(ROUND(SUM(") + f.name + "), 2), 0)";
+        total += std::string(", COALESCE(ROUND(SUM(g.") + f.name + "), 2), 0) AS " + f.name;
     }
     sums += " FROM ICStockBill h JOIN ICStockBillEntry e ON e.FInterID = h.FInterID";
     if (byItem) sums += " LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID";
     if (byStock) sums += " LEFT JOIN t_Stock st ON st.FItemID = e.FStockID";
     sums += " WHERE 1 = 1" + where.And() + " GROUP BY e.FItemID";
-    detail += " FROM (" + sums +
-              ") g LEFT JOIN t_ICItem i ON i.FItemID = g.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
-              "i.FUnitID";
-    return WithTotal(db, detail, total, "FItemNumber", where.Values());
+    detail +=
+        " FROM (" + sums +
+        ") g LEFT JOIN t_ICItem i ON i.FItemID = g.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
+        "i.FUnitID ORDER BY FItemNumber";
+
+    // The total row first; the materials' rows come before it, read only by a caller that looks at them
+    // (the information board wants the total alone).
+    ado::RecordsetPtr rs = db.Execute(total + " FROM (" + sums + ") g", where.Values());
+    auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
+    rs->DeferRows("FSumSort", vb::Long(0),
+                  [cn, detail, values = where.Values()] { return cn->Execute(detail, values); });
+    return rs;
 }
 
 void Rpt171::DefaultFilter(zpl::Dictionary& filter, const rpt::Period& period) const {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "../rptcore/ReportSession.h"
 #include "suite/rptcore/Summaries.h"
@@ -85,9 +86,11 @@ TEST_F(StockReports, AWarehouseRangeCountsOnlyItsStock) {
     ASSERT_TRUE(rs);
     auto expected = console->Execute(
         "SELECT COALESCE(SUM(COALESCE(s.q, 0) - i.FLowLimit), 0), COUNT(*) FROM t_ICItem i LEFT JOIN (SELECT "
-        "v.FItemID, SUM(v.FQty) q FROM (SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT FItemID, "
+        "v.FItemID, SUM(v.FQty) q FROM (SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT "
+        "FItemID, "
         "FStockID, FQty FROM POInventory) v JOIN t_Stock st ON st.FItemID = v.FStockID WHERE st.FNumber = ? "
-        "GROUP BY v.FItemID) s ON s.FItemID = i.FItemID WHERE i.FDeleted = 0 AND COALESCE(s.q, 0) < i.FLowLimit",
+        "GROUP BY v.FItemID) s ON s.FItemID = i.FItemID WHERE i.FDeleted = 0 AND COALESCE(s.q, 0) < "
+        "i.FLowLimit",
         {vb::Variant(stock)});
     rs->Filter("Fsumsort<>101");
     ASSERT_GT(vb::CLng(expected->Fields()[1].Value()), 0);
@@ -119,10 +122,39 @@ TEST_F(StockReports, DailyMovementsOfToday) {
     for (const auto& [field, types, what] : figures)
         EXPECT_NEAR(qavtest::Total(*rs, field), moved(types, what), 0.01) << field;
 
+    // Asked for after the total alone, every material's row comes before it, in material order, each with
+    // its own figures, and they add up to the total row.
+    rs->Filter("");
+    const std::vector<double> kinds = qavtest::Column(*rs, "FSumSort");
+    ASSERT_GT(kinds.size(), 2u);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 0.0), static_cast<ptrdiff_t>(kinds.size() - 1));
+    EXPECT_EQ(kinds.back(), 101.0);
+    std::vector<std::string> numbers;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        numbers.push_back(vb::CStr(rs->Fields()["FItemNumber"].Value()));
+    numbers.pop_back();
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), numbers.size());
+    const std::string first = numbers.front();
+    EXPECT_NEAR(
+        qavtest::Column(*rs, "FCurDayOutQtySum").front(),
+        Number("SELECT COALESCE(SUM(e.FQty), 0) FROM ICStockBillEntry e JOIN ICStockBill h ON h.FInterID = "
+               "e.FInterID JOIN t_ICItem i ON i.FItemID = e.FItemID WHERE h.FCancellation = 0 AND h.FDate "
+               "= '2025-06-18' AND h.FTranType IN (21, 29) AND i.FNumber = '" +
+               first + "'"),
+        0.01);
+    for (const auto& [field, types, what] : figures) {
+        std::vector<double> column = qavtest::Column(*rs, field);
+        const double total = column.back();
+        column.pop_back();
+        EXPECT_NEAR(qavtest::Sum(column), total, 0.005) << field;
+    }
+
     // Narrowed to some materials and to ordinary warehouses: the conditions read the lines' material and
     // warehouse.
     const std::string lines =
-        " FROM ICStockBillEntry e JOIN ICStockBill h ON h.FInterID = e.FInterID LEFT JOIN t_ICItem i ON i.FItemID = "
+        " FROM ICStockBillEntry e JOIN ICStockBill h ON h.FInterID = e.FInterID LEFT JOIN t_ICItem i ON "
+        "i.FItemID = "
         "e.FItemID LEFT JOIN t_Stock st ON st.FItemID = e.FStockID WHERE h.FCancellation = 0 AND h.FDate = "
         "'2025-06-18' AND h.FTranType IN (21, 29)";
     auto text = [&](const std::string& sql) { return vb::CStr(Scalar(sql)); };
@@ -130,8 +162,8 @@ TEST_F(StockReports, DailyMovementsOfToday) {
     f->Put("EItemNumber", firstItem);
     f->Put("ShowVirtual", vb::Integer(0));
     rs = qavtest::RunReport(registry, "QAVStockRpt.Rpt171", 171, com::Object(f));
-    const std::string narrowed = "SELECT COALESCE(SUM(e.FAmount), 0)" + lines + " AND i.FNumber <= '" + firstItem +
-                                 "' AND COALESCE(st.FTypeID, 500) <> 503";
+    const std::string narrowed = "SELECT COALESCE(SUM(e.FAmount), 0)" + lines + " AND i.FNumber <= '" +
+                                 firstItem + "' AND COALESCE(st.FTypeID, 500) <> 503";
     EXPECT_GT(Number(narrowed), 0);
     EXPECT_NEAR(qavtest::Total(*rs, "FCurDayOutAmountSum"), Number(narrowed), 0.01);
 }
@@ -154,18 +186,22 @@ TEST_F(StockReports, ASetWithOlderSummariesGetsTheStockIndexAndSummary) {
         for (const char* change : {"Insert", "Delete", "Update"})
             older->Execute(std::string("DROP TRIGGER tr_") + table + "_Stock" + change);
     older->Execute("DROP TABLE t_StockSum");
-    const char* made = "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('ix_ICInventory_Held', 't_StockSum')";
+    const char* made =
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('ix_ICInventory_Held', 't_StockSum')";
     ASSERT_EQ(vb::CLng(older->Execute(made)->Fields()[0].Value()), 0);
     EXPECT_TRUE(rpt::HasSummaries(*older));
     EXPECT_EQ(vb::CLng(older->Execute(made)->Fields()[0].Value()), 2);
     EXPECT_TRUE(rpt::HasSummaries(*older));
-    older->Execute("UPDATE ICInventory SET FQty = FQty + 3 WHERE rowid IN (SELECT rowid FROM ICInventory LIMIT 4)");
-    older->Execute("INSERT INTO POInventory (FItemID, FStockID, FQty) SELECT FItemID, FStockID, 2 FROM "
-                   "ICInventory LIMIT 1");
-    const char* stock[] = {"SELECT FItemID, FStockID, SUM(FQty) FROM (SELECT FItemID, FStockID, FQty FROM "
-                           "ICInventory UNION ALL SELECT FItemID, FStockID, FQty FROM POInventory) GROUP BY 1, 2 "
-                           "HAVING SUM(FQty) <> 0 ORDER BY 1, 2",
-                           "SELECT FItemID, FStockID, FQty FROM t_StockSum WHERE FQty <> 0 ORDER BY 1, 2"};
+    older->Execute(
+        "UPDATE ICInventory SET FQty = FQty + 3 WHERE rowid IN (SELECT rowid FROM ICInventory LIMIT 4)");
+    older->Execute(
+        "INSERT INTO POInventory (FItemID, FStockID, FQty) SELECT FItemID, FStockID, 2 FROM "
+        "ICInventory LIMIT 1");
+    const char* stock[] = {
+        "SELECT FItemID, FStockID, SUM(FQty) FROM (SELECT FItemID, FStockID, FQty FROM "
+        "ICInventory UNION ALL SELECT FItemID, FStockID, FQty FROM POInventory) GROUP BY 1, 2 "
+        "HAVING SUM(FQty) <> 0 ORDER BY 1, 2",
+        "SELECT FItemID, FStockID, FQty FROM t_StockSum WHERE FQty <> 0 ORDER BY 1, 2"};
     auto documents = older->Execute(stock[0]), summary = older->Execute(stock[1]);
     ASSERT_GT(documents->RecordCount(), 0);
     ASSERT_EQ(summary->RecordCount(), documents->RecordCount());
