@@ -168,6 +168,43 @@ TEST_F(StockReports, DailyMovementsOfToday) {
     EXPECT_NEAR(qavtest::Total(*rs, "FCurDayOutAmountSum"), Number(narrowed), 0.01);
 }
 
+// The total row adds up the materials' rounded sums, also where lines hold fractions of a cent: two
+// materials' 0.004 each show 0.00 and so does their total, where 0.008 would round to 0.01. Whole cents add
+// up as they are.
+TEST_F(StockReports, DailyMovementsTotalAddsTheMaterialsRoundedSums) {
+    const int32_t bill = static_cast<int32_t>(Number("SELECT MAX(FInterID) FROM ICStockBill")) + 1;
+    console->Execute(
+        "INSERT INTO ICStockBill (FInterID, FBillNo, FTranType, FDate) VALUES (?, 'T171', 1, "
+        "'2030-01-07')",
+        {vb::Variant(bill)});
+    const std::string entry =
+        "INSERT INTO ICStockBillEntry (FInterID, FEntryID, FItemID, FStockID, FUnitID, FQty, FAmount) SELECT "
+        "?, "
+        "?, i.FItemID, (SELECT MIN(FItemID) FROM t_Stock), i.FUnitID, 1, ? FROM t_ICItem i WHERE i.FItemID = "
+        "(SELECT FItemID FROM t_ICItem ORDER BY FItemID LIMIT 1 OFFSET ?)";
+    auto f = zpl::Dictionary::New();
+    f->Put("OK", true);
+    f->Put("BDate", "2030-01-07");
+    f->Put("EDate", "2030-01-07");
+    f->Put("ShowVirtual", vb::Integer(1));
+    struct Case {
+        double amount, row, total;
+    };
+    for (const Case& c : {Case{0.004, 0.0, 0.0}, Case{0.25, 0.25, 0.5}}) {
+        console->Execute("DELETE FROM ICStockBillEntry WHERE FInterID = ?", {vb::Variant(bill)});
+        for (int32_t i = 0; i < 2; ++i)
+            console->Execute(entry,
+                             {vb::Variant(bill), vb::Variant(i + 1), vb::Variant(c.amount), vb::Variant(i)});
+        auto rs = qavtest::RunReport(registry, "QAVStockRpt.Rpt171", 171, com::Object(f));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(qavtest::Total(*rs, "FCurDayInAmountBuy"), c.total) << c.amount;
+        EXPECT_EQ(qavtest::Total(*rs, "FCurDayInQtySum"), 2.0) << c.amount;
+        EXPECT_EQ(qavtest::Column(*rs, "FCurDayInAmountBuy"), (std::vector<double>{c.row, c.row, c.total}));
+    }
+    console->Execute("DELETE FROM ICStockBillEntry WHERE FInterID = ?", {vb::Variant(bill)});
+    console->Execute("DELETE FROM ICStockBill WHERE FInterID = ?", {vb::Variant(bill)});
+}
+
 }  // namespace
 }  // namespace suite::stockrpt
 
