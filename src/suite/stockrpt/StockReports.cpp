@@ -8,12 +8,19 @@ namespace {
 
 constexpr int kVirtualStock = 503;
 
-// The rows of a report from a CTE "r" of detail rows, with its total row after them.
+// The detail rows of a report in their order, and after them its total row over the same rows, read only by
+// a caller that looks at it (the analyses chart the detail rows alone). The deferred row is held before the
+// others; the recordset's own order on FSumSort (stable: the details keep the statement's order) shows it
+// last.
 ado::RecordsetPtr WithTotal(ado::Connection& db, const std::string& detail, const std::string& total,
                             const std::string& order, const std::vector<vb::Variant>& values) {
-    return db.Execute("WITH r AS (" + detail + ") SELECT * FROM r UNION ALL " + total +
-                          " FROM r ORDER BY FSumSort, " + order,
-                      values);
+    ado::RecordsetPtr rs = db.Execute(detail + " ORDER BY " + order, values);
+    auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
+    rs->DeferRows("FSumSort", vb::Long(101), [cn, sql = total + " FROM (" + detail + ") r", values] {
+        return cn->Execute(sql, values);
+    });
+    rs->Sort("FSumSort");
+    return rs;
 }
 
 }  // namespace
@@ -60,7 +67,9 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
         "WHERE 1 = 1" +
         item.And();
     const std::string total =
-        "SELECT 101, '', '合计', '', '', COALESCE(SUM(FBUQty), 0), 0, 0, 0, COALESCE(SUM(FBUUnitDiff), 0)";
+        "SELECT 101 AS FSumSort, '' AS FNumber, '合计' AS FName, '' AS fmodel, '' AS FBUUnitName, "
+        "COALESCE(SUM(FBUQty), 0) AS FBUQty, 0 AS FHighLimit, 0 AS FLowLimit, 0 AS FSecInv, "
+        "COALESCE(SUM(FBUUnitDiff), 0) AS FBUUnitDiff";
     return WithTotal(db, detail, total,
                      rpt::OrderBy(filter.Text("Orderby"), {"FBUUnitDiff", "FBUQty", "FNumber", "FName"},
                                   over ? "FBUUnitDiff DESC" : "FBUUnitDiff ASC"),

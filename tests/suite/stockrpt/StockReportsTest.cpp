@@ -67,6 +67,13 @@ TEST_F(StockReports, OverstockAndShortageAgainstTheLimits) {
         else
             EXPECT_TRUE(std::is_sorted(diffs.begin(), diffs.end()));
         EXPECT_DOUBLE_EQ(qavtest::Total(*rs, "FBUUnitDiff"), qavtest::Sum(diffs));
+        // Looked at after the materials alone and the total alone, the total row comes after the materials,
+        // which keep their order.
+        auto all = qavtest::Column(*rs, "FBUUnitDiff");
+        ASSERT_EQ(all.size(), diffs.size() + 1) << c.type;
+        EXPECT_EQ(qavtest::Column(*rs, "FSumSort").back(), 101.0) << c.type;
+        all.pop_back();
+        EXPECT_EQ(all, diffs) << c.type;
     }
     EXPECT_EQ(qavtest::ErrorOf([&] {
                   qavtest::RunReport(registry, "QAVStockRpt.Rpt112", 112,
