@@ -113,38 +113,58 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
             onServer ? latest("b", "<") + latest("e", "<=")
                      : balanceOn("e", lastDay("<=")) +
                            balanceOn("b", "CASE WHEN e.FDate < ? THEN e.FDate ELSE " + lastDay("<") + " END");
-        auto moved = [](const std::string& column) {
-            return "SUM(COALESCE(e." + column + ", 0) - COALESCE(b." + column + ", 0))";
+        // With one currency every partner has one key of the balances: its row is read straight off that
+        // key, the partner joined to it in the same pass, without a grouping. Across currencies the keys of
+        // a partner add up first, and the partners are looked up for the sums that are not all zero (on a
+        // single day most are).
+        const bool grouped = currency == 0;
+        auto at = [](const char* alias, const std::string& column) {
+            return "COALESCE(" + std::string(alias) + "." + column + ", 0)";
         };
+        // In whole cents, per key: owed before the first day, invoiced and settled up to the last.
+        const std::string keyBeginFor = at("b", af) + " - " + at("b", sf);
+        const std::string keyAmountFor = at("e", af) + " - " + at("b", af);
+        const std::string keySettleFor = at("e", sf) + " - " + at("b", sf);
         // Across currencies the "For" sums are the base sums: each is summed once and read twice.
-        const bool oneSum = currency == 0;
-        const std::string beginBase = oneSum ? "a.BeginFor" : "a.BeginBase";
-        const std::string amountBase = oneSum ? "a.AmountFor" : "a.AmountBase";
-        const std::string settleBase = oneSum ? "a.SettleFor" : "a.SettleBase";
-        auto baseSum = [oneSum](const std::string& sum, const char* as) {
-            return oneSum ? std::string() : ", " + sum + " AS " + as;
-        };
+        const std::string beginFor = grouped ? "a.BeginFor" : keyBeginFor;
+        const std::string amountFor = grouped ? "a.AmountFor" : keyAmountFor;
+        const std::string settleFor = grouped ? "a.SettleFor" : keySettleFor;
+        const std::string beginBase = grouped ? beginFor : at("b", "FAmount") + " - " + at("b", "FSettleAmount");
+        const std::string amountBase = grouped ? amountFor : at("e", "FAmount") + " - " + at("b", "FAmount");
+        const std::string settleBase =
+            grouped ? settleFor : at("e", "FSettleAmount") + " - " + at("b", "FSettleAmount");
+        // What is owed at the end: on one key the balance at the end itself.
+        const std::string remainFor = grouped ? "a.BeginFor + a.AmountFor - a.SettleFor"
+                                              : at("e", af) + " - " + at("e", sf);
+        const std::string remainBase = grouped ? remainFor : at("e", "FAmount") + " - " + at("e", "FSettleAmount");
         // In whole cents: a balance is exactly zero or not.
         rpt::Conditions cents;
-        cents.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR " + beginBase + " <> 0)");
+        cents.Add("(" + beginFor + " <> 0 OR " + amountFor + " <> 0 OR " + settleFor + " <> 0" +
+                  (grouped ? std::string() : " OR " + beginBase + " <> 0") + ")");
+        if (balanceNotZero) cents.Add("(" + remainFor + ") <> 0");
         cents.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
-        if (balanceNotZero) cents.Add("a.BeginFor + a.AmountFor - a.SettleFor <> 0");
-        rows = ColumnList(n) + " SELECT 0, c.FItemID, c.FNumber, c.FName, a.BeginFor / 100.0, " + beginBase +
-               " / 100.0, a.AmountFor / 100.0, " + amountBase + " / 100.0, a.SettleFor / 100.0, " + settleBase +
-               " / 100.0, (a.BeginFor + a.AmountFor - a.SettleFor) / 100.0, (" + beginBase + " + " + amountBase +
-               " - " + settleBase + ") / 100.0 FROM (SELECT k.FPartnerID AS FPartnerID, SUM(COALESCE(b." + af +
-               ", 0) - COALESCE(b." + sf + ", 0)) AS BeginFor" +
-               baseSum("SUM(COALESCE(b.FAmount, 0) - COALESCE(b.FSettleAmount, 0))", "BeginBase") + ", " +
-               moved(af) + " AS AmountFor" + baseSum(moved("FAmount"), "AmountBase") + ", " + moved(sf) +
-               " AS SettleFor" + baseSum(moved("FSettleAmount"), "SettleBase") + " FROM t_RP_BalanceKey k" +
-               balances + " WHERE k.FRP = " + std::to_string(n.rp) +
-               (currency != 0 ? " AND k.FCurrencyID = ?" : "") + " GROUP BY k.FPartnerID) a JOIN " +
-               n.partnerTable + " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + cents.And();
+        const std::string keys = " FROM t_RP_BalanceKey k";
+        const std::string onSide = " WHERE k.FRP = " + std::to_string(n.rp);
+        // The file walks the keys first, in the order of the partners' ids, and looks each partner up: a
+        // CROSS JOIN keeps that order there.
+        const std::string from =
+            grouped ? " FROM (SELECT k.FPartnerID AS FPartnerID, SUM(" + keyBeginFor + ") AS BeginFor, SUM(" +
+                          keyAmountFor + ") AS AmountFor, SUM(" + keySettleFor + ") AS SettleFor" + keys +
+                          balances + onSide + " GROUP BY k.FPartnerID) a JOIN " + n.partnerTable +
+                          " c ON c.FItemID = a.FPartnerID WHERE 1 = 1"
+            : onServer ? keys + " JOIN " + n.partnerTable + " c ON c.FItemID = k.FPartnerID" + balances + onSide +
+                             " AND k.FCurrencyID = ?"
+                       : keys + " CROSS JOIN " + n.partnerTable + " c" + balances + onSide +
+                             " AND k.FCurrencyID = ? AND c.FItemID = k.FPartnerID";
+        auto money = [](const std::string& cents) { return "(" + cents + ") / 100.0"; };
+        rows = ColumnList(n) + " SELECT 0, c.FItemID, c.FNumber, c.FName, " + money(beginFor) + ", " +
+               money(beginBase) + ", " + money(amountFor) + ", " + money(amountBase) + ", " + money(settleFor) +
+               ", " + money(settleBase) + ", " + money(remainFor) + ", " + money(remainBase) + from + cents.And();
         if (onServer)
             values = {vb::Variant(begin), vb::Variant(end)};
         else
             values = {vb::Variant(end), vb::Variant(begin), vb::Variant(begin)};
-        if (currency != 0) values.emplace_back(currency);
+        if (!grouped) values.emplace_back(currency);
         values.insert(values.end(), cents.Values().begin(), cents.Values().end());
     } else {
         auto sum = [](const std::string& when, const std::string& what, const char* as) {
