@@ -79,7 +79,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     outer.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
     if (balanceNotZero) outer.Add("ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2) <> 0");
 
-    // The rows of one partner each, into `table`.
+    // The rows of one partner each, in the columns of ColumnList.
     std::string rows;
     std::vector<vb::Variant> values;
     // The running balances answer for a period of whole days when no department or employee narrows the
@@ -157,7 +157,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
                        : keys + " CROSS JOIN " + n.partnerTable + " c" + balances + onSide +
                              " AND k.FCurrencyID = ? AND c.FItemID = k.FPartnerID";
         auto money = [](const std::string& cents) { return "(" + cents + ") / 100.0"; };
-        rows = ColumnList(n) + " SELECT 0, c.FItemID, c.FNumber, c.FName, " + money(beginFor) + ", " +
+        rows = "SELECT 0, c.FItemID, c.FNumber, c.FName, " + money(beginFor) + ", " +
                money(beginBase) + ", " + money(amountFor) + ", " + money(amountBase) + ", " + money(settleFor) +
                ", " + money(settleBase) + ", " + money(remainFor) + ", " + money(remainBase) + from + cents.And();
         if (onServer)
@@ -171,8 +171,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
             return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
         };
         const std::string before = "t.FDate < p.pb", within = "t.FDate >= p.pb";
-        rows = ColumnList(n) +
-                 " SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
+        rows = "SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
                  "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
                  "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - "
                  "a.SettleBase, 2) "
@@ -196,32 +195,47 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
 
     const std::string s = n.settle;
     auto sum = [](const std::string& column) { return "COALESCE(ROUND(SUM(" + column + "), 2), 0)"; };
-    // Across currencies every "For" column holds the very values of its base column: each sum is taken once.
-    const std::string total =
-        currency == 0
-            ? "INSERT INTO #DATA " + ColumnList(n) +
-                  " SELECT 102, 0, '', '合计', b, b, a, a, s, s, r, r FROM (SELECT " + sum("FBeginAmount") +
-                  " AS b, " + sum("FAmount") + " AS a, " + sum("F" + s + "Amount") + " AS s, " +
-                  sum("FRemainAmount") + " AS r FROM #DATA WHERE FSumSort = 0) t"
-            : "INSERT INTO #DATA " + ColumnList(n) + " SELECT 102, 0, '', '合计', " + sum("FBeginAmountFor") +
-                  ", " + sum("FBeginAmount") + ", " + sum("FAmountFor") + ", " + sum("FAmount") + ", " +
-                  sum("F" + s + "AmountFor") + ", " + sum("F" + s + "Amount") + ", " + sum("FRemainAmountFor") +
-                  ", " + sum("FRemainAmount") + " FROM #DATA WHERE FSumSort = 0";
+    // The total row of the partners' rows in `source`. Across currencies every "For" column holds the very
+    // values of its base column: each sum is taken once.
+    auto totalOf = [&](const std::string& source) {
+        return currency == 0
+                   ? "SELECT 102, 0, '', '合计', b, b, a, a, s, s, r, r FROM (SELECT " + sum("FBeginAmount") +
+                         " AS b, " + sum("FAmount") + " AS a, " + sum("F" + s + "Amount") + " AS s, " +
+                         sum("FRemainAmount") + " AS r FROM " + source + ") t"
+                   : "SELECT 102, 0, '', '合计', " + sum("FBeginAmountFor") + ", " + sum("FBeginAmount") + ", " +
+                         sum("FAmountFor") + ", " + sum("FAmount") + ", " + sum("F" + s + "AmountFor") + ", " +
+                         sum("F" + s + "Amount") + ", " + sum("FRemainAmountFor") + ", " + sum("FRemainAmount") +
+                         " FROM " + source;
+    };
 
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
-    auto make = [cn, &n, rows, values](const std::string& table) {
+    auto made = [cn, &n](const std::string& table) {
         cn->Execute("IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table);
         cn->Execute(CreateTable(n, table));
-        cn->Execute("INSERT INTO " + table + " " + rows, values);
     };
-    make("#DATA");
-    db.Execute(total);
+    auto make = [cn, &n, made, rows, values](const std::string& table) {
+        made(table);
+        cn->Execute("INSERT INTO " + table + " " + ColumnList(n) + " " + rows, values);
+    };
+    const std::string order = std::string(" ORDER BY FSumSort, ") + n.prefix + "Number";
+    ado::RecordsetPtr rs;
+    if (db.EngineDialect() == ado::Dialect::PostgreSQL) {
+        // Each statement is a round trip to the server: the partners' rows and their total go in at once,
+        // and the total row comes back from there.
+        made("#DATA");
+        rs = db.Execute("WITH partners " + ColumnList(n) + " AS (" + rows + "), made AS (INSERT INTO #DATA " +
+                            ColumnList(n) + " SELECT * FROM partners UNION ALL " + totalOf("partners") +
+                            " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0",
+                        values);
+    } else {
+        make("#DATA");
+        db.Execute("INSERT INTO #DATA " + ColumnList(n) + " " + totalOf("#DATA WHERE FSumSort = 0"));
+        rs = db.Execute("SELECT * FROM #DATA WHERE FSumSort <> 0" + order);
+    }
     const uint64_t generation = ++Generations()[db.DataSource()];
 
     // The total row, with the partners' rows before it read only by a caller that looks at them: the board
     // wants the total alone, and the analysis reads #DATA again in an order of its own.
-    const std::string order = std::string(" ORDER BY FSumSort, ") + n.prefix + "Number";
-    ado::RecordsetPtr rs = db.Execute("SELECT * FROM #DATA WHERE FSumSort <> 0" + order);
     rs->Source(n.source);
     rs->DeferRows("FSumSort", vb::Long(0), [cn, make, order, generation]() {
         const std::string from = "SELECT * FROM #DATA WHERE FSumSort = 0" + order;
