@@ -209,34 +209,34 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     };
 
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
-    auto made = [cn, &n](const std::string& table) {
-        cn->Execute("IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table);
-        cn->Execute(CreateTable(n, table));
+    // The start of a batch that makes `table` anew (an earlier one dropped), and the partners' rows into it.
+    auto made = [&n](const std::string& table) {
+        return "IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table + "; " +
+               CreateTable(n, table) + "; ";
     };
-    auto make = [cn, &n, made, rows, values](const std::string& table) {
-        made(table);
-        cn->Execute("INSERT INTO " + table + " " + ColumnList(n) + " " + rows, values);
+    auto filled = [&n, rows](const std::string& table) {
+        return "INSERT INTO " + table + " " + ColumnList(n) + " " + rows;
     };
-    const std::string order = std::string(" ORDER BY FSumSort, ") + n.prefix + "Number";
-    ado::RecordsetPtr rs;
-    if (db.EngineDialect() == ado::Dialect::PostgreSQL) {
-        // Each statement is a round trip to the server: the partners' rows and their total go in at once,
-        // and the total row comes back from there.
-        made("#DATA");
-        rs = db.Execute("WITH partners " + ColumnList(n) + " AS (" + rows + "), made AS (INSERT INTO #DATA " +
-                            ColumnList(n) + " SELECT * FROM partners UNION ALL " + totalOf("partners") +
-                            " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0",
-                        values);
-    } else {
-        make("#DATA");
-        db.Execute("INSERT INTO #DATA " + ColumnList(n) + " " + totalOf("#DATA WHERE FSumSort = 0"));
-        rs = db.Execute("SELECT * FROM #DATA WHERE FSumSort <> 0" + order);
-    }
+    auto make = [cn, made, filled, values](const std::string& table) {
+        cn->Execute(made(table) + filled(table), values);
+    };
+    // One batch, whose result is the total row as it went in.
+    const ado::RecordsetPtr rs =
+        db.EngineDialect() == ado::Dialect::PostgreSQL
+            // Each statement is a round trip to the server: the partners' rows and their total go in at once.
+            ? db.Execute(made("#DATA") + "WITH partners " + ColumnList(n) + " AS (" + rows +
+                             "), made AS (INSERT INTO #DATA " + ColumnList(n) + " SELECT * FROM partners UNION ALL " +
+                             totalOf("partners") + " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0",
+                         values)
+            : db.Execute(made("#DATA") + filled("#DATA") + "; INSERT INTO #DATA " + ColumnList(n) + " " +
+                             totalOf("#DATA WHERE FSumSort = 0") + " RETURNING *",
+                         values);
     const uint64_t generation = ++Generations()[db.DataSource()];
 
     // The total row, with the partners' rows before it read only by a caller that looks at them: the board
     // wants the total alone, and the analysis reads #DATA again in an order of its own.
     rs->Source(n.source);
+    const std::string order = std::string(" ORDER BY FSumSort, ") + n.prefix + "Number";
     rs->DeferRows("FSumSort", vb::Long(0), [cn, make, order, generation]() {
         const std::string from = "SELECT * FROM #DATA WHERE FSumSort = 0" + order;
         if (Generations()[cn->DataSource()] == generation) return cn->Execute(from);
