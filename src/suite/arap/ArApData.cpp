@@ -91,20 +91,22 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         // row it needs when asked for it directly.
         const bool onServer = db.EngineDialect() == ado::Dialect::PostgreSQL;
         auto latest = [](const char* alias, const char* op) {
-            return std::string(" LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
-                               "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
+            return std::string(
+                       " LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
+                       "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
                    op + " ? ORDER BY x.FDate DESC LIMIT 1) " + alias + " ON 1 = 1";
         };
         // The day of a balance row: the last one before (or up to) the parameter's day.
         auto lastDay = [](const char* op) {
-            return std::string("(SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
-                               "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
+            return std::string(
+                       "(SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
+                       "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
                    op + " ?)";
         };
         auto balanceOn = [](const char* alias, const std::string& day) {
-            return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " + alias +
-                   ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " + alias +
-                   ".FDate = " + day;
+            return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " +
+                   alias + ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " +
+                   alias + ".FDate = " + day;
         };
         // On the file the balance at the end comes first: a partner whose last movement up to the end came
         // before the first day (most of them, for a single day) had that same balance before it, which is
@@ -115,8 +117,8 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
                            balanceOn("b", "CASE WHEN e.FDate < ? THEN e.FDate ELSE " + lastDay("<") + " END");
         // With one currency every partner has one key of the balances: its row is read straight off that
         // key, the partner joined to it in the same pass, without a grouping. Across currencies the keys of
-        // a partner add up first, and the partners are looked up for the sums that are not all zero (on a
-        // single day most are).
+        // a partner add up first, and only the partners whose sums are not all zero are looked up (on a
+        // single day most of them are).
         const bool grouped = currency == 0;
         auto at = [](const char* alias, const std::string& column) {
             return "COALESCE(" + std::string(alias) + "." + column + ", 0)";
@@ -129,14 +131,16 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         const std::string beginFor = grouped ? "a.BeginFor" : keyBeginFor;
         const std::string amountFor = grouped ? "a.AmountFor" : keyAmountFor;
         const std::string settleFor = grouped ? "a.SettleFor" : keySettleFor;
-        const std::string beginBase = grouped ? beginFor : at("b", "FAmount") + " - " + at("b", "FSettleAmount");
+        const std::string beginBase =
+            grouped ? beginFor : at("b", "FAmount") + " - " + at("b", "FSettleAmount");
         const std::string amountBase = grouped ? amountFor : at("e", "FAmount") + " - " + at("b", "FAmount");
         const std::string settleBase =
             grouped ? settleFor : at("e", "FSettleAmount") + " - " + at("b", "FSettleAmount");
         // What is owed at the end: on one key the balance at the end itself.
-        const std::string remainFor = grouped ? "a.BeginFor + a.AmountFor - a.SettleFor"
-                                              : at("e", af) + " - " + at("e", sf);
-        const std::string remainBase = grouped ? remainFor : at("e", "FAmount") + " - " + at("e", "FSettleAmount");
+        const std::string remainFor =
+            grouped ? "a.BeginFor + a.AmountFor - a.SettleFor" : at("e", af) + " - " + at("e", sf);
+        const std::string remainBase =
+            grouped ? remainFor : at("e", "FAmount") + " - " + at("e", "FSettleAmount");
         // In whole cents: a balance is exactly zero or not.
         rpt::Conditions cents;
         cents.Add("(" + beginFor + " <> 0 OR " + amountFor + " <> 0 OR " + settleFor + " <> 0" +
@@ -152,14 +156,14 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
                           keyAmountFor + ") AS AmountFor, SUM(" + keySettleFor + ") AS SettleFor" + keys +
                           balances + onSide + " GROUP BY k.FPartnerID) a JOIN " + n.partnerTable +
                           " c ON c.FItemID = a.FPartnerID WHERE 1 = 1"
-            : onServer ? keys + " JOIN " + n.partnerTable + " c ON c.FItemID = k.FPartnerID" + balances + onSide +
-                             " AND k.FCurrencyID = ?"
+            : onServer ? keys + " JOIN " + n.partnerTable + " c ON c.FItemID = k.FPartnerID" + balances +
+                             onSide + " AND k.FCurrencyID = ?"
                        : keys + " CROSS JOIN " + n.partnerTable + " c" + balances + onSide +
                              " AND k.FCurrencyID = ? AND c.FItemID = k.FPartnerID";
         auto money = [](const std::string& cents) { return "(" + cents + ") / 100.0"; };
-        rows = "SELECT 0, c.FItemID, c.FNumber, c.FName, " + money(beginFor) + ", " +
-               money(beginBase) + ", " + money(amountFor) + ", " + money(amountBase) + ", " + money(settleFor) +
-               ", " + money(settleBase) + ", " + money(remainFor) + ", " + money(remainBase) + from + cents.And();
+        rows = "SELECT 0, c.FItemID, c.FNumber, c.FName, " + money(beginFor) + ", " + money(beginBase) +
+               ", " + money(amountFor) + ", " + money(amountBase) + ", " + money(settleFor) + ", " +
+               money(settleBase) + ", " + money(remainFor) + ", " + money(remainBase) + from + cents.And();
         if (onServer)
             values = {vb::Variant(begin), vb::Variant(end)};
         else
@@ -171,23 +175,24 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
             return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
         };
         const std::string before = "t.FDate < p.pb", within = "t.FDate >= p.pb";
-        rows = "SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
-                 "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
-                 "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - "
-                 "a.SettleBase, 2) "
-                 "FROM (SELECT t." +
-                 std::string(n.partnerColumn) + " AS FPartnerID, " +
-                 sum(before, amountFor + " - " + settleFor, "BeginFor") + ", " +
-                 sum(before, "t.FAmount - t.FSettleAmount", "BeginBase") + ", " +
-                 sum(within, amountFor, "AmountFor") + ", " + sum(within, "t.FAmount", "AmountBase") + ", " +
-                 sum(within, settleFor, "SettleFor") + ", " + sum(within, "t.FSettleAmount", "SettleBase") +
-                 // The days as days: a bare parameter in a select list would be a text on a server.
-                 " FROM (SELECT CAST(? AS date) AS pb, CAST(? AS date) AS pe) p JOIN t_RP_Contact t ON "
-                 "t.FDate <= p.pe"
-                 " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
-                 " WHERE 1 = 1" +
-                 inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
-                 " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.And();
+        rows =
+            "SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
+            "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
+            "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - "
+            "a.SettleBase, 2) "
+            "FROM (SELECT t." +
+            std::string(n.partnerColumn) + " AS FPartnerID, " +
+            sum(before, amountFor + " - " + settleFor, "BeginFor") + ", " +
+            sum(before, "t.FAmount - t.FSettleAmount", "BeginBase") + ", " +
+            sum(within, amountFor, "AmountFor") + ", " + sum(within, "t.FAmount", "AmountBase") + ", " +
+            sum(within, settleFor, "SettleFor") + ", " + sum(within, "t.FSettleAmount", "SettleBase") +
+            // The days as days: a bare parameter in a select list would be a text on a server.
+            " FROM (SELECT CAST(? AS date) AS pb, CAST(? AS date) AS pe) p JOIN t_RP_Contact t ON "
+            "t.FDate <= p.pe"
+            " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
+            " WHERE 1 = 1" +
+            inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
+            " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.And();
         values = {vb::Variant(begin), vb::Variant(end)};
         values.insert(values.end(), inner.Values().begin(), inner.Values().end());
         values.insert(values.end(), outer.Values().begin(), outer.Values().end());
@@ -202,14 +207,15 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
                    ? "SELECT 102, 0, '', '合计', b, b, a, a, s, s, r, r FROM (SELECT " + sum("FBeginAmount") +
                          " AS b, " + sum("FAmount") + " AS a, " + sum("F" + s + "Amount") + " AS s, " +
                          sum("FRemainAmount") + " AS r FROM " + source + ") t"
-                   : "SELECT 102, 0, '', '合计', " + sum("FBeginAmountFor") + ", " + sum("FBeginAmount") + ", " +
-                         sum("FAmountFor") + ", " + sum("FAmount") + ", " + sum("F" + s + "AmountFor") + ", " +
-                         sum("F" + s + "Amount") + ", " + sum("FRemainAmountFor") + ", " + sum("FRemainAmount") +
-                         " FROM " + source;
+                   : "SELECT 102, 0, '', '合计', " + sum("FBeginAmountFor") + ", " + sum("FBeginAmount") +
+                         ", " + sum("FAmountFor") + ", " + sum("FAmount") + ", " +
+                         sum("F" + s + "AmountFor") + ", " + sum("F" + s + "Amount") + ", " +
+                         sum("FRemainAmountFor") + ", " + sum("FRemainAmount") + " FROM " + source;
     };
 
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
-    // The start of a batch that makes `table` anew (an earlier one dropped), and the partners' rows into it.
+    // The start of a batch that makes `table` anew (an earlier one dropped); `filled` puts the partners' rows
+    // in.
     auto made = [&n](const std::string& table) {
         return "IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table + "; " +
                CreateTable(n, table) + "; ";
@@ -225,8 +231,9 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         db.EngineDialect() == ado::Dialect::PostgreSQL
             // Each statement is a round trip to the server: the partners' rows and their total go in at once.
             ? db.Execute(made("#DATA") + "WITH partners " + ColumnList(n) + " AS (" + rows +
-                             "), made AS (INSERT INTO #DATA " + ColumnList(n) + " SELECT * FROM partners UNION ALL " +
-                             totalOf("partners") + " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0",
+                             "), made AS (INSERT INTO #DATA " + ColumnList(n) +
+                             " SELECT * FROM partners UNION ALL " + totalOf("partners") +
+                             " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0",
                          values)
             : db.Execute(made("#DATA") + filled("#DATA") + "; INSERT INTO #DATA " + ColumnList(n) + " " +
                              totalOf("#DATA WHERE FSumSort = 0") + " RETURNING *",

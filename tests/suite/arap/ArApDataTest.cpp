@@ -135,8 +135,9 @@ TEST_F(ArApData, TheTotalRowAddsUpEveryAmountColumnOfThePartners) {
     for (int currency : {0, 2}) {
         auto rs = Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(currency)));
         ASSERT_TRUE(rs);
-        for (const char* column : {"FBeginAmountFor", "FBeginAmount", "FAmountFor", "FAmount", "FReceiveAmountFor",
-                                   "FReceiveAmount", "FRemainAmountFor", "FRemainAmount"}) {
+        for (const char* column :
+             {"FBeginAmountFor", "FBeginAmount", "FAmountFor", "FAmount", "FReceiveAmountFor",
+              "FReceiveAmount", "FRemainAmountFor", "FRemainAmount"}) {
             rs->Filter("Fsumsort<>102");
             const double partners = qavtest::Sum(qavtest::Column(*rs, column));
             EXPECT_NEAR(TotalOf(*rs, column), partners, 0.005) << currency << " " << column;
@@ -199,12 +200,14 @@ TEST_F(ArApData, TheBalancesGiveEveryRowAsTheDocumentsDo) {
                     suite::rpt::UseSummaries(false);
                     const Rows documents = rowsOf(*Call(side.member, filter), side.number);
                     suite::rpt::UseSummaries(true);
-                    ASSERT_EQ(summed.size(), documents.size()) << side.member << " " << currency << " " << begin;
+                    ASSERT_EQ(summed.size(), documents.size())
+                        << side.member << " " << currency << " " << begin;
                     for (const auto& [number, figures] : summed) {
                         ASSERT_TRUE(documents.contains(number)) << number;
                         for (size_t i = 0; i < figures.size(); ++i)
                             EXPECT_NEAR(figures[i], documents.at(number)[i], 0.005)
-                                << side.member << " " << currency << " " << begin << " " << number << " " << i;
+                                << side.member << " " << currency << " " << begin << " " << number << " "
+                                << i;
                     }
                 }
             }
