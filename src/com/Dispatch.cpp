@@ -14,25 +14,38 @@ std::string FoldName(std::string_view name) {
 
 const Variant& Args::operator[](size_t i) const {
     static const Variant missing{vb::Missing};
-    return i < slots_.size() ? *slots_[i].target : missing;
+    return i < size_ ? *slot(i).target : missing;
 }
 
 Variant& Args::ref(size_t i) {
-    if (i >= slots_.size()) throw vb::Error(vb::ErrNum::WrongArgumentCount);
-    return *slots_[i].target;
+    if (i >= size_) throw vb::Error(vb::ErrNum::WrongArgumentCount);
+    return *slot(i).target;
 }
 
 bool Args::given(size_t i) const {
-    return i < slots_.size() && !vb::IsMissing(*slots_[i].target);
+    return i < size_ && !vb::IsMissing(*slot(i).target);
+}
+
+void Args::add(Slot s) {
+    if (size_ < kInline)
+        firstSlots_[size_] = s;
+    else
+        moreSlots_.push_back(s);
+    ++size_;
 }
 
 void Args::addValue(Variant v) {
+    if (localValues_ < kInline) {
+        Variant& kept = local_[localValues_++];
+        kept = std::move(v);
+        return add({&kept, false});
+    }
     owned_.push_back(std::make_unique<Variant>(std::move(v)));
-    slots_.push_back({owned_.back().get(), false});
+    add({owned_.back().get(), false});
 }
 
 void Args::addRef(Variant& v) {
-    slots_.push_back({&v, true});
+    add({&v, true});
 }
 
 Member& Dispatch::Method(std::string name, std::function<Variant(Args&)> fn) {

@@ -23,7 +23,7 @@ public:
     Args(const Args&) = delete;
     Args& operator=(const Args&) = delete;
 
-    size_t size() const noexcept { return slots_.size(); }
+    size_t size() const noexcept { return size_; }
     // The argument in place i; beyond the given ones an optional argument reads as Missing.
     const Variant& operator[](size_t i) const;
     // Writable access; writing a by-value argument changes only the call's copy.
@@ -32,18 +32,27 @@ public:
     bool given(size_t i) const;
     // Argument i when given, else the callee's default for it.
     Variant valueOr(size_t i, Variant fallback) const { return given(i) ? (*this)[i] : std::move(fallback); }
-    bool isByRef(size_t i) const { return i < slots_.size() && slots_[i].byRef; }
+    bool isByRef(size_t i) const { return i < size_ && slot(i).byRef; }
 
     void addValue(Variant v);
     void addRef(Variant& v);
 
 private:
     struct Slot {
-        Variant* target;
-        bool byRef;
+        Variant* target = nullptr;
+        bool byRef = false;
     };
-    std::vector<Slot> slots_;
-    // Stable storage for by-value copies (a deque-like list of single values).
+    const Slot& slot(size_t i) const { return i < kInline ? firstSlots_[i] : moreSlots_[i - kInline]; }
+    void add(Slot s);
+
+    // Most calls pass a few arguments: those live here, without an allocation per call or per argument.
+    static constexpr size_t kInline = 4;
+    size_t size_ = 0;
+    Slot firstSlots_[kInline];
+    std::vector<Slot> moreSlots_;
+    // Stable storage for by-value copies: the first few in place, the rest one allocation each.
+    size_t localValues_ = 0;
+    Variant local_[kInline];
     std::vector<std::unique_ptr<Variant>> owned_;
 };
 

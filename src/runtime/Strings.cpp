@@ -175,6 +175,47 @@ std::string LCase(std::string_view s) {
     return MapChars(s, Lower);
 }
 
+namespace {
+
+char AsciiLower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsAscii(std::string_view s) noexcept {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+size_t Fnv1a(std::string_view folded) noexcept {
+    size_t h = 14695981039346656037ull;
+    for (const char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+// LCase changes an ASCII character only from A-Z to a-z, and maps no other character to ASCII: an ASCII text
+// and a text with other characters never compare equal, and two ASCII texts compare byte by byte.
+bool LCaseEqual(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(a[i] | b[i]) >= 0x80) return LCase(a.substr(i)) == LCase(b.substr(i));
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    if (a.size() == b.size()) return true;
+    // One text is a prefix of the other: its rest has to be empty after folding too, and LCase never
+    // empties a non-empty text.
+    return false;
+}
+
+size_t LCaseHash(std::string_view s) {
+    if (!IsAscii(s)) return Fnv1a(LCase(s));
+    size_t h = 14695981039346656037ull;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
+    return h;
+}
+
 Array Split(std::string_view s, std::string_view delimiter, int64_t limit, CompareMethod method) {
     if (limit < -1) Raise(ErrNum::InvalidProcedureCall);
     Array parts;

@@ -132,6 +132,25 @@ TEST(Strings, CaseOfLettersOnly) {
     EXPECT_EQ(UCase("×÷"), "×÷");
 }
 
+// Keys compared as LCase makes them: equal exactly when the lower-case texts are, with a hash that agrees,
+// whether the texts are ASCII, other letters, both, or bytes that are no UTF-8.
+TEST(Strings, LCaseEqualAndHashAgreeWithLCase) {
+    const std::string_view texts[] = {
+        "",     "a",    "A",        "FBeginDate", "fbegindate", "FBeginDat", "FBeginDate ", "ÀB",
+        "àb",   "àB",   "AB",       "ÁB",         "Ÿ",          "ÿ",         "ＡＢ",        "ａｂ",
+        "ab",   "ss",   "ß",        "库存",       "库存a",      "库存A",     "a库存",       "A库存",
+        "\xC3", "\xc3", "\xC3\xA0", "\xC3\x80",   "x\xFFy",     "X\xFFY"};
+    for (const std::string_view a : texts) {
+        for (const std::string_view b : texts) {
+            const bool same = LCase(a) == LCase(b);
+            EXPECT_EQ(LCaseEqual(a, b), same) << a << " | " << b;
+            if (same) {
+                EXPECT_EQ(LCaseHash(a), LCaseHash(b)) << a << " | " << b;
+            }
+        }
+    }
+}
+
 TEST(Strings, SplitAndJoin) {
     Array parts = Split("6011101;QAV.Func;SUB;;名称;True", ";");
     EXPECT_EQ(parts.LBound(), 0);

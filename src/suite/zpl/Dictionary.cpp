@@ -8,11 +8,6 @@
 namespace zpl {
 
 namespace {
-// Keys compare without regard to case: both the index and every look-up go through this.
-std::string Fold(std::string_view key) {
-    return vb::LCase(key);
-}
-
 // A late-bound key: a text as it is, a number as its text (Item(12) is Item("12")).
 std::string KeyArg(const com::Args& a) {
     if (!a.given(0)) throw vb::Error(vb::ErrNum::WrongArgumentCount);
@@ -20,7 +15,9 @@ std::string KeyArg(const com::Args& a) {
 }
 }  // namespace
 
-Dictionary::Dictionary() {
+Dictionary::Dictionary() = default;
+
+void Dictionary::DeclareLateMembers() {
     Property("Count", [this](com::Args&) { return vb::Long(Count()); });
     Property(
         "Item", [this](com::Args& a) { return Item(KeyArg(a)); },
@@ -35,26 +32,32 @@ Dictionary::Dictionary() {
     });
 }
 
-const vb::Variant* Dictionary::Find(std::string_view key) const {
-    auto it = position_.find(Fold(key));
+const vb::Variant* Dictionary::Value(std::string_view key) const {
+    auto it = position_.find(key);
     return it == position_.end() ? nullptr : &entries_[it->second].value;
 }
 
 vb::Variant Dictionary::Item(std::string_view key) const {
-    const vb::Variant* v = Find(key);
+    const vb::Variant* v = Value(key);
     return v ? *v : vb::Variant();
 }
 
 void Dictionary::Put(std::string_view key, vb::Variant value) {
-    auto [it, added] = position_.try_emplace(Fold(key), entries_.size());
-    if (added)
-        entries_.push_back({std::string(key), std::move(value)});
-    else
+    if (auto it = position_.find(key); it != position_.end()) {
         entries_[it->second].value = std::move(value);
+        return;
+    }
+    entries_.push_back({std::string(key), std::move(value)});
+    try {
+        position_.emplace(entries_.back().key, entries_.size() - 1);
+    } catch (...) {
+        entries_.pop_back();
+        throw;
+    }
 }
 
 vb::Variant Dictionary::GetValue(std::string_view key, vb::Variant fallback) const {
-    const vb::Variant* v = Find(key);
+    const vb::Variant* v = Value(key);
     return v ? *v : std::move(fallback);
 }
 

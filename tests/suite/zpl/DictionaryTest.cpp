@@ -24,6 +24,23 @@ TEST(Dictionary, KeepsTheOrderOfFirstPutAndReplacesInPlace) {
     EXPECT_TRUE(filter->Lookup("eDate"));
 }
 
+TEST(Dictionary, KeysOfOtherAlphabetsCompareAsLowerCaseTexts) {
+    auto d = Dictionary::New();
+    d->Put("ÀÉ库存", 1);
+    d->Put("ＡＢ", 2);
+    d->Put("ß", 3);
+    com::Object late = d;
+    EXPECT_EQ(d->Get("àé库存"), Variant(1));
+    EXPECT_EQ(late.item("àÉ库存"), Variant(1));
+    EXPECT_EQ(d->Get("ａｂ"), Variant(2));
+    EXPECT_FALSE(d->Has("AB"));  // full-width letters are other letters than ASCII ones
+    EXPECT_FALSE(d->Has("SS"));  // no letter becomes two
+    EXPECT_FALSE(d->Has("ÀE库存"));
+    d->Put("àé库存", 4);  // the same key: replaced where it stands, first spelling kept
+    EXPECT_EQ(d->Keys(), (Keys{"ÀÉ库存", "ＡＢ", "ß"}));
+    EXPECT_EQ(d->Get("ÀÉ库存"), Variant(4));
+}
+
 TEST(Dictionary, ValuesKeepTheirSubtype) {
     auto inner = Dictionary::New();
     const Variant values[] = {vb::Integer(0), vb::Long(0), true,
