@@ -32,9 +32,20 @@ void Dictionary::DeclareLateMembers() {
     });
 }
 
+size_t Dictionary::Position(std::string_view key, size_t hash) const {
+    if (index_.empty()) {
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].hash == hash && vb::LCaseEqual(entries_[i].key, key)) return i;
+        return entries_.size();
+    }
+    for (auto [it, end] = index_.equal_range(hash); it != end; ++it)
+        if (vb::LCaseEqual(entries_[it->second].key, key)) return it->second;
+    return entries_.size();
+}
+
 const vb::Variant* Dictionary::Value(std::string_view key) const {
-    auto it = position_.find(key);
-    return it == position_.end() ? nullptr : &entries_[it->second].value;
+    const size_t at = Position(key, vb::LCaseHash(key));
+    return at < entries_.size() ? &entries_[at].value : nullptr;
 }
 
 vb::Variant Dictionary::Item(std::string_view key) const {
@@ -43,14 +54,21 @@ vb::Variant Dictionary::Item(std::string_view key) const {
 }
 
 void Dictionary::Put(std::string_view key, vb::Variant value) {
-    if (auto it = position_.find(key); it != position_.end()) {
-        entries_[it->second].value = std::move(value);
+    const size_t hash = vb::LCaseHash(key);
+    if (const size_t at = Position(key, hash); at < entries_.size()) {
+        entries_[at].value = std::move(value);
         return;
     }
-    entries_.push_back({std::string(key), std::move(value)});
+    entries_.push_back({std::string(key), hash, std::move(value)});
     try {
-        position_.emplace(entries_.back().key, entries_.size() - 1);
+        if (!index_.empty()) {
+            index_.emplace(hash, entries_.size() - 1);
+        } else if (entries_.size() > kScanned) {
+            index_.reserve(entries_.size() * 2);
+            for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].hash, i);
+        }
     } catch (...) {
+        index_.clear();
         entries_.pop_back();
         throw;
     }
@@ -65,7 +83,7 @@ void Dictionary::RemoveAll() noexcept {
     // Moved out first: releasing a value may run code that reads this dictionary.
     auto gone = std::move(entries_);
     entries_.clear();
-    position_.clear();
+    index_.clear();
 }
 
 std::vector<std::string> Dictionary::Keys() const {

@@ -59,13 +59,18 @@ protected:
 
 private:
     struct Entry {
-        std::string key;
+        std::string key;  // as first put
+        size_t hash;      // vb::LCaseHash(key)
         vb::Variant value;
     };
+    // Place of the key in entries_, or entries_.size().
+    size_t Position(std::string_view key, size_t hash) const;
 
-    std::vector<Entry> entries_;  // in the order the keys were first put
-    // key as first put -> place in entries_; keys compare as LCase makes them, without a folded copy
-    std::unordered_map<std::string, size_t, vb::LCaseHasher, vb::LCaseEqualTo> position_;
+    // Keys compare as LCase makes them, without a folded copy. A filter holds a few dozen keys: those are
+    // found by their hashes in order; a larger dictionary keeps an index of the hashes.
+    static constexpr size_t kScanned = 32;
+    std::vector<Entry> entries_;                     // in the order the keys were first put
+    std::unordered_multimap<size_t, size_t> index_;  // hash -> place; only beyond kScanned entries
 };
 
 // Registers the library's creatable classes, "ZPL.Dictionary" and "ZPL.List".

@@ -41,6 +41,25 @@ TEST(Dictionary, KeysOfOtherAlphabetsCompareAsLowerCaseTexts) {
     EXPECT_EQ(d->Get("ÀÉ库存"), Variant(4));
 }
 
+// Small and large dictionaries find their keys by different means; both must behave alike, also after
+// RemoveAll brings a large one back to small.
+TEST(Dictionary, ManyKeysBehaveAsFew) {
+    auto d = Dictionary::New();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 100; ++i) d->Put("Key" + std::to_string(i), i);
+        for (int i = 0; i < 100; i += 7) d->Put("KEY" + std::to_string(i), -i);
+        d->Put("ÀÉ", 1000);
+        EXPECT_EQ(d->Count(), 101);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(d->Get("key" + std::to_string(i)), Variant(i % 7 ? i : -i)) << i;
+        EXPECT_EQ(d->Get("àé"), Variant(1000));
+        EXPECT_FALSE(d->Has("Key100"));
+        EXPECT_EQ(d->Keys().front(), "Key0");
+        d->RemoveAll();
+        EXPECT_FALSE(d->Has("Key1"));
+    }
+}
+
 TEST(Dictionary, ValuesKeepTheirSubtype) {
     auto inner = Dictionary::New();
     const Variant values[] = {vb::Integer(0), vb::Long(0), true,
