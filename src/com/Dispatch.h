@@ -62,6 +62,17 @@ struct ByRef {
     explicit ByRef(Variant& v) : target(v) {}
 };
 
+// Names (members, ProgIDs) compare without regard to ASCII case, and a name is looked up as the caller spells
+// it (no folded copy on every call).
+struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept;
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+
 // One member of an object: a property (get and/or put/putRef) or a method (get called with arguments).
 struct Member {
     std::string name;
@@ -106,20 +117,17 @@ protected:
     virtual void DeclareLateMembers() {}
 
 private:
-    // Names compare without regard to ASCII case, and a name is looked up as the caller spells it (no folded
-    // copy on every call).
-    struct FoldedHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const noexcept;
-    };
-    struct FoldedEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
     void DeclareOnce() const;
 
+    // Place of the member named so, or members_.size().
+    size_t Position(std::string_view name, size_t hash) const;
+
+    // Most classes have a few members, and many objects are made for one call: their names are found by
+    // their hashes in order, and only a larger table keeps an index of the hashes.
+    static constexpr size_t kScanned = 16;
     std::vector<Member> members_;
-    std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual> byName_;  // name -> index
+    std::vector<size_t> hashes_;                      // FoldedHash of each member's name
+    std::unordered_multimap<size_t, size_t> byHash_;  // hash -> place; only beyond kScanned members
     std::string defaultMember_;
     bool declared_ = false;
 };
