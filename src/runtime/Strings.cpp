@@ -136,6 +136,24 @@ int32_t InStrRev(std::string_view s, std::string_view find, int64_t start, Compa
 std::string Replace(std::string_view s, std::string_view find, std::string_view with, int64_t start,
                     int64_t count, CompareMethod method) {
     if (start < 1 || count < -1) Raise(ErrNum::InvalidProcedureCall);
+    // Exact matching of texts without stray bytes: the same as matching characters, without decoding.
+    if (method == CompareMethod::Binary && utf8::IsValid(s) && utf8::IsValid(find)) {
+        const size_t first = utf8::ByteOffset(s, static_cast<size_t>(start - 1));
+        if (first >= s.size()) return {};
+        const std::string_view tail = s.substr(first);
+        if (find.empty() || count == 0) return std::string(tail);
+        std::string out;
+        size_t from = 0;
+        for (int64_t done = 0; count == -1 || done < count; ++done) {
+            const size_t at = tail.find(find, from);
+            if (at == std::string_view::npos) break;
+            out.append(tail.substr(from, at - from));
+            out.append(with);
+            from = at + find.size();
+        }
+        out.append(tail.substr(from));
+        return out;
+    }
     const std::u32string chars = utf8::Decode(s);
     if (static_cast<size_t>(start) > chars.size()) return {};
     const std::u32string tail = chars.substr(static_cast<size_t>(start - 1));

@@ -106,6 +106,13 @@ TEST(Strings, ReplaceWithStartCountAndCompare) {
         {"%1年第%2期", "%1", "2026", 1, -1, Binary, "2026年第%2期"},
         {"aaa", "aa", "b", 1, -1, Binary, "ba"},
         {"", "a", "b", 1, -1, Binary, ""},
+        {"库存(小计)小计", "小计", "", 1, -1, Binary, "库存()"},
+        {"库存(小计)小计", "小计", "合", 4, 1, Binary, "合)小计"},  // start counts characters
+        {"库存", "存", "x", 3, -1, Binary, ""},
+        {"库存", "存", "x", 2, -1, Binary, "x"},
+        {"库\xe5\xad存", "\xad", "x", 1, -1, Binary, "库\xe5x存"},  // a stray byte matches only itself
+        {"库存", "\xad", "x", 1, -1, Binary, "库存"},               // never a byte inside a character
+        {"ＡＢ ab", "ａ", "c", 1, -1, Text, "cＢ cb"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Replace(c.s, c.find, c.with, c.start, c.count, c.method), c.out) << c.s;
