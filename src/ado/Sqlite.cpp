@@ -31,6 +31,10 @@ namespace {
     return true;
 }();
 
+// A handle serves one thread at a time (the table of handles is not shared between threads): the engine's
+// own lock around every call on it, taken and dropped for each value of each row read, is left out.
+constexpr int kHandleFlags = SQLITE_OPEN_NOMUTEX;
+
 struct CloseOnFailure {
     sqlite3* db;
     ~CloseOnFailure() {
@@ -87,8 +91,7 @@ void Bind(sqlite3_stmt* s, const std::vector<vb::Variant>& parameters, size_t& n
     }
 }
 
-// A column of the current row as stored. The value is fetched once: its type and contents are then read
-// without taking the handle's lock again for each, which is sound while the caller holds that lock.
+// A column of the current row as stored, fetched once and then read for its type and contents.
 StoredValue Stored(sqlite3_stmt* s, int i) {
     StoredValue v;
     sqlite3_value* value = sqlite3_column_value(s, i);
@@ -138,14 +141,6 @@ RecordsetPtr ReadAll(sqlite3* db, sqlite3_stmt* s, bool row, std::string_view so
     }
     // Every value straight into the one buffer of the rowset.
     Cells cells = Cells::Reusing(std::move(columns));
-    // The handle's lock held for the whole read, so that the values of a row may be read unguarded.
-    struct Held {
-        sqlite3_mutex* m;
-        explicit Held(sqlite3_mutex* mutex) : m(mutex) { sqlite3_mutex_enter(m); }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-        ~Held() { sqlite3_mutex_leave(m); }
-    } held(sqlite3_db_mutex(db));
     for (; row; row = Step(db, s)) {
         for (int i = 0; i < n; ++i) {
             const StoredValue v = Stored(s, i);
@@ -395,7 +390,7 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
 
     CloseOnFailure guard{nullptr};
     // Read-write without CREATE: opening never makes an empty database where none was.
-    if (sqlite3_open_v2(key.c_str(), &guard.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(key.c_str(), &guard.db, kHandleFlags | SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") +
                       (guard.db ? sqlite3_errmsg(guard.db) : "out of memory") + ")",
                   file);
@@ -409,7 +404,7 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
         sqlite3_close_v2(guard.db);
         guard.db = nullptr;
         if (sqlite3_open_v2((FileUri(key) + "?immutable=1").c_str(), &guard.db,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
+                            kHandleFlags | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
             rc = FirstLook(guard.db);
         else
             rc = guard.db ? sqlite3_errcode(guard.db) : SQLITE_NOMEM;
