@@ -228,6 +228,14 @@ void Connection::KeepSessionFact(std::string_view key, int64_t value) {
     db.facts.insert_or_assign(std::string(key), value);
 }
 
+ReadTogether::ReadTogether(const Connection& connection) : session_(connection.session_) {
+    if (auto session = session_.lock()) session->HoldReads();
+}
+
+ReadTogether::~ReadTogether() {
+    if (auto session = session_.lock()) session->ReleaseReads();
+}
+
 void SetBusyTimeout(int milliseconds) {
     ProviderState::Instance().handles.busyTimeoutMs = std::max(0, milliseconds);
 }

@@ -177,13 +177,62 @@ int JournalTemporaryTables(sqlite3* db, bool journal) noexcept {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+}  // namespace
+
 // The handle's temporary tables live in a database of their own, which no statement may take away.
-int GuardTemporarySchema(void*, int action, const char* name, const char*, const char*, const char*) {
-    return action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0 ? SQLITE_DENY
-                                                                                                 : SQLITE_OK;
+int Database::Authorize(void* self, int action, const char* name, const char*, const char* schema,
+                        const char*) {
+    if (action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0) return SQLITE_DENY;
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            break;
+        default:
+            // Anything else (a change, a pragma, transaction control) counts as writing unless it is done
+            // in the temporary tables' own database.
+            if (self && (!schema || sqlite3_stricmp(schema, kSqliteTemporarySchema) != 0))
+                static_cast<Database*>(self)->writesOutside_ = true;
+    }
+    return SQLITE_OK;
 }
 
-}  // namespace
+bool Database::Reading() noexcept {
+    if (reading_ && sqlite3_get_autocommit(db_)) reading_ = false;
+    return reading_;
+}
+
+bool Database::InTransaction() noexcept {
+    return !sqlite3_get_autocommit(db_) && !Reading();
+}
+
+void Database::ShareRead(bool writesOutside) {
+    if (readHolds_ == 0 || !aheadLog_ || InTransaction()) return;
+    if (writesOutside) {
+        EndReading();
+    } else if (!reading_) {
+        Exec(db_, "BEGIN");
+        reading_ = true;
+    }
+}
+
+void Database::EndReading() noexcept {
+    if (!Reading()) return;
+    // It read the file and wrote at most the temporary tables, which keep no journal outside transactions:
+    // ending it keeps what they hold either way.
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    reading_ = false;
+}
+
+void Database::HoldReads() {
+    ++readHolds_;
+}
+
+void Database::ReleaseReads() noexcept {
+    if (readHolds_ > 0 && --readHolds_ == 0) EndReading();
+}
 
 Database::Database(sqlite3* db, std::string path)
     : db_(db),
@@ -205,7 +254,7 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
     size_t nextParameter = 0;
     try {
         // Kept tables only outside transactions, where the engine's own rules for what a rollback undoes hold.
-        const bool keep = sqlite3_get_autocommit(db_) != 0;
+        const bool keep = !InTransaction();
         std::string rewritten;
         for (const std::string& sql : batch.statements) {
             const KeptTables::Kept kept = keep ? kept_.Statement(sql, rewritten) : KeptTables::Kept::Run;
@@ -215,6 +264,7 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
             while (!rest.empty()) {
                 const size_t left = rest.size();
                 int rc = SQLITE_OK;
+                writesOutside_ = false;
                 // Every row is read before the lease goes back, so a statement is never lent out twice.
                 auto st = statements_.Acquire(db_, rest, rc);
                 if (rc != SQLITE_OK) RaiseSqlite(db_);
@@ -225,6 +275,8 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
                     RaiseAdo(AdoErr::ProviderFailure, kConnectionSource,
                              "The command text cannot be read past: " + std::string(rest.substr(0, 40)));
                 if (!st) continue;
+                if (st.fresh()) st.Mark(writesOutside_);
+                ShareRead(st.marked());
                 Bind(st.get(), parameters, nextParameter);
                 const int before = sqlite3_total_changes(db_);
                 // The columns are known after the first step: a kept statement made again for a changed
@@ -248,6 +300,7 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
 }
 
 void Database::RunNative(std::string_view sql) {
+    EndReading();
     kept_.Settle();
     Exec(db_, std::string(sql).c_str());
 }
@@ -256,6 +309,7 @@ void Database::Begin(int level) {
     // The write lock is taken at the start, waiting for other writers: a transaction that read first and
     // wrote later could only fail at once when another station writes at the same time.
     // A file that may only be read takes a plain read transaction.
+    EndReading();
     kept_.Settle();
     if (level > 1) {
         Exec(db_, ("SAVEPOINT " + SavepointName(level)).c_str());
@@ -307,6 +361,7 @@ void Database::Rollback(int level) {
 void Database::Abandon() noexcept {
     kept_.Clear();
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    reading_ = false;
     Ended();
 }
 
@@ -362,6 +417,17 @@ bool OnReadOnlyVolume(const std::string& file) {
 // file. The engine's result code.
 int FirstLook(sqlite3* db) {
     return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+// The journal mode of the file, as the engine names it ("wal", "delete", ...).
+std::string JournalMode(sqlite3* db) {
+    std::string mode;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        if (const unsigned char* text = sqlite3_column_text(s, 0)) mode = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(s);
+    return mode;
 }
 
 // Account files keep their journal ahead of the file (write-ahead log): a statement outside a transaction
@@ -435,10 +501,13 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     JournalTemporaryTables(guard.db, false);
     sqlite3_exec(guard.db, ("PRAGMA main.cache_size = -" + std::to_string(kAccountCacheKiB)).c_str(), nullptr,
                  nullptr, nullptr);
-    sqlite3_set_authorizer(guard.db, GuardTemporarySchema, nullptr);
+    sqlite3_set_authorizer(guard.db, Database::Authorize, nullptr);
+    const bool aheadLog = JournalMode(guard.db) == "wal";
 
     std::shared_ptr<Database> db(new Database(guard.db, key));
     guard.db = nullptr;
+    db->aheadLog_ = aheadLog;
+    sqlite3_set_authorizer(db->db_, Database::Authorize, db.get());
     open_[key] = db;
     return db;
 }

@@ -12,9 +12,16 @@ StatementCache::Lease& StatementCache::Lease::operator=(Lease&& other) noexcept 
         entry_ = std::exchange(other.entry_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
         used_ = other.used_;
+        fresh_ = other.fresh_;
+        marked_ = other.marked_;
         generation_ = other.generation_;
     }
     return *this;
+}
+
+void StatementCache::Lease::Mark(bool marked) noexcept {
+    marked_ = marked;
+    if (entry_ && cache_ && cache_->generation_ == generation_) entry_->marked = marked;
 }
 
 void StatementCache::Lease::Return() noexcept {
@@ -44,6 +51,7 @@ StatementCache::Lease StatementCache::Acquire(sqlite3* db, std::string_view sql,
         lease.entry_ = &found->second;
         lease.stmt_ = found->second.stmt;
         lease.used_ = found->second.used;
+        lease.marked_ = found->second.marked;
         return lease;
     }
     const char* tail = nullptr;
@@ -56,10 +64,11 @@ StatementCache::Lease StatementCache::Acquire(sqlite3* db, std::string_view sql,
     }
     lease.stmt_ = stmt;
     lease.used_ = tail ? static_cast<size_t>(tail - sql.data()) : sql.size();
+    lease.fresh_ = true;
     if (!stmt || found != entries_.end() || capacity_ == 0) return lease;
     try {
         MakeRoom();
-        lease.entry_ = &entries_.emplace(std::string(sql), Entry{stmt, lease.used_, true, 0}).first->second;
+        lease.entry_ = &entries_.emplace(std::string(sql), Entry{stmt, lease.used_, true, false, 0}).first->second;
     } catch (...) {  // out of memory: the statement is simply not kept
     }
     return lease;

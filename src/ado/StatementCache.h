@@ -43,6 +43,11 @@ public:
         explicit operator bool() const noexcept { return stmt_ != nullptr; }
         // Characters of the text that the statement took (the rest starts there).
         size_t used() const noexcept { return used_; }
+        // Prepared for this lease: the engine has just read the text.
+        bool fresh() const noexcept { return fresh_; }
+        // A fact its user found out about the statement when it was prepared, kept with it.
+        bool marked() const noexcept { return marked_; }
+        void Mark(bool marked) noexcept;
 
     private:
         friend class StatementCache;
@@ -52,6 +57,8 @@ public:
         Entry* entry_ = nullptr;  // the cache's own statement; none for one prepared for this lease alone
         sqlite3_stmt* stmt_ = nullptr;
         size_t used_ = 0;
+        bool fresh_ = false;
+        bool marked_ = false;
         unsigned generation_ = 0;
     };
 
@@ -69,6 +76,7 @@ private:
         sqlite3_stmt* stmt;
         size_t used;
         bool lent;
+        bool marked;
         uint64_t returned;  // when it last came back: the least recent goes first
     };
     struct TextHash {
