@@ -105,7 +105,8 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // what was written meanwhile. Writers are never kept waiting: it is used only on a file that keeps its journal
 // ahead (where readers hold no writer up), a statement that writes the database itself (not the temporary
 // tables) and a transaction (BeginTrans) run on their own as always, and the statements after them look
-// anew. On a closed connection, a server or a file in another mode it does nothing.
+// anew. Within it a path opened before in the call names the same file as then. On a closed connection, a
+// server or a file in another mode it does nothing.
 class ReadTogether {
 public:
     explicit ReadTogether(const Connection& connection);

@@ -449,6 +449,11 @@ void UseWriteAheadLog(sqlite3* db, int busyTimeoutMs) noexcept {
 }  // namespace
 
 std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
+    // A call that reads a file as of one moment (ReadTogether) finds its files where they were at its
+    // start: the components it runs open the same path again and again, and each look costs a system call.
+    if (auto resolved = resolved_.find(file.native()); resolved != resolved_.end())
+        if (auto it = open_.find(resolved->second.canonical); it != open_.end())
+            if (auto shared = it->second.lock(); shared && shared->readHolds_ > 0) return shared;
     const std::string key = CanonicalOf(file);
     Prune();
     if (auto it = open_.find(key); it != open_.end())
