@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "ado/TextHash.h"
+
 namespace ado::detail {
 
 // The console and the report components send the same texts again and again; preparing one costs more than
@@ -78,12 +80,6 @@ private:
         bool lent;
         bool marked;
         uint64_t returned;  // when it last came back: the least recent goes first
-    };
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const noexcept {
-            return std::hash<std::string_view>{}(text);
-        }
     };
     // Room for one more: the statement back the longest goes, unless every one is lent out.
     void MakeRoom() noexcept;
