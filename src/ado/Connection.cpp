@@ -41,12 +41,19 @@ std::string_view FirstWord(std::string_view sql) {
 // Whether a translated batch may change the schema: a statement that creates, alters or drops anything but a
 // temporary table (a report batch makes and drops its "#name" tables on every run).
 bool ChangesSchema(const Translation& batch, Dialect dialect) {
-    const std::string temporary = TemporaryTableName("#t", dialect);
+    static const std::string kTemporary[2] = {TemporaryTableName("#t", Dialect::SQLite),
+                                              TemporaryTableName("#t", Dialect::PostgreSQL)};
+    const std::string& temporary = kTemporary[dialect == Dialect::PostgreSQL ? 1 : 0];
     const std::string_view temporarySchema(temporary.data(), temporary.find('.') + 1);
+    auto is = [](std::string_view word, std::string_view upper) {
+        return word.size() == upper.size() &&
+               std::equal(word.begin(), word.end(), upper.begin(), [](char a, char b) {
+                   return std::toupper(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+               });
+    };
     for (const std::string& sql : batch.statements) {
-        std::string word(FirstWord(sql));
-        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (word != "CREATE" && word != "ALTER" && word != "DROP") continue;
+        const std::string_view word = FirstWord(sql);
+        if (!is(word, "CREATE") && !is(word, "ALTER") && !is(word, "DROP")) continue;
         // The object's name comes before any column list or query.
         const std::string_view head = std::string_view(sql).substr(0, sql.find_first_of("(\n"));
         if (temporarySchema.size() <= 1 || head.find(temporarySchema) == std::string_view::npos) return true;
@@ -226,6 +233,14 @@ void Connection::KeepSessionFact(std::string_view key, int64_t value) {
         db.factsStamp = stamp;
     }
     db.facts.insert_or_assign(std::string(key), value);
+}
+
+ReadTogether::ReadTogether(const Connection& connection) : session_(connection.session_) {
+    if (auto session = session_.lock()) session->HoldReads();
+}
+
+ReadTogether::~ReadTogether() {
+    if (auto session = session_.lock()) session->ReleaseReads();
 }
 
 void SetBusyTimeout(int milliseconds) {

@@ -27,6 +27,22 @@ bool Take(const std::string& folded, size_t& at, std::string_view word) {
     return true;
 }
 
+// Whether the text holds `word` (lower case) in any case, without a folded copy of it.
+bool HoldsFolded(std::string_view text, std::string_view word) {
+    if (word.empty() || text.size() < word.size()) return word.empty();
+    const char first = word.front();
+    const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+        if (text[at] != first && text[at] != upper) continue;
+        size_t i = 1;
+        while (i < word.size() &&
+               static_cast<char>(text[at + i] | (word[i] >= 'a' && word[i] <= 'z' ? 0x20 : 0)) == word[i])
+            ++i;
+        if (i == word.size()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 KeptTables::Parsed KeptTables::Parse(const std::string& sql) const {
@@ -112,8 +128,25 @@ void KeptTables::Settle() {
     }
 }
 
+bool KeptTables::MayConcern(const std::string& sql) const {
+    const size_t first = sql.find_first_not_of(" \t\r\n");
+    const char c = first == std::string::npos ? '\0' : static_cast<char>(sql[first] | 0x20);
+    if (c == 'c' || c == 'd') return true;
+    const bool namesTemporary = sql.find('#') != std::string::npos;
+    // A table that stands under another name, or one dropped here, matters to any statement naming one.
+    if (namesTemporary &&
+        std::any_of(kept_.begin(), kept_.end(), [](const auto& entry) { return entry.second.current != 0; }))
+        return true;
+    return (namesTemporary || HoldsFolded(sql, "temp")) &&
+           std::any_of(engine_.schemaLooks.begin(), engine_.schemaLooks.end(),
+                       [&](const std::string& word) { return HoldsFolded(sql, word); });
+}
+
 KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewritten) {
     if (kept_.empty()) return Kept::Run;
+    // Most statements of a report neither make nor drop a table, nor name one that stands under another
+    // name: they are not folded (a report's text runs to kilobytes).
+    if (!MayConcern(sql)) return Kept::Run;
     const std::string folded = Folded(sql);
     const Parsed t = ParseFolded(folded);
     if (auto it = t.kind == Parsed::Kind::Other ? kept_.end() : kept_.find(t.name); it != kept_.end()) {

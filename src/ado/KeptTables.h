@@ -65,6 +65,8 @@ public:
 private:
     // The same, read from the text's folded copy.
     Parsed ParseFolded(const std::string& folded) const;
+    // Whether a statement may need more than running as it stands (a cheap look at the text as given).
+    bool MayConcern(const std::string& sql) const;
 
     struct Table {
         std::vector<std::string> creates;  // variant k is the table Physical(name, k)

@@ -40,6 +40,11 @@ public:
     // Ends whatever transaction is open without keeping it, and never fails (a closing connection).
     virtual void Abandon() noexcept = 0;
 
+    // Statements that only read the database, run between HoldReads and its ReleaseReads (they nest), may
+    // share one look at it (see ReadTogether). An engine that gains nothing by it ignores them.
+    virtual void HoldReads() {}
+    virtual void ReleaseReads() noexcept {}
+
     // The session's transaction: which connection began it and how deeply it is nested.
     const void* transactionOwner = nullptr;
     int transactionLevel = 0;

@@ -31,6 +31,10 @@ namespace {
     return true;
 }();
 
+// A handle serves one thread at a time (the table of handles is not shared between threads): the engine's
+// own lock around every call on it, taken and dropped for each value of each row read, is left out.
+constexpr int kHandleFlags = SQLITE_OPEN_NOMUTEX;
+
 struct CloseOnFailure {
     sqlite3* db;
     ~CloseOnFailure() {
@@ -87,8 +91,7 @@ void Bind(sqlite3_stmt* s, const std::vector<vb::Variant>& parameters, size_t& n
     }
 }
 
-// A column of the current row as stored. The value is fetched once: its type and contents are then read
-// without taking the handle's lock again for each, which is sound while the caller holds that lock.
+// A column of the current row as stored, fetched once and then read for its type and contents.
 StoredValue Stored(sqlite3_stmt* s, int i) {
     StoredValue v;
     sqlite3_value* value = sqlite3_column_value(s, i);
@@ -138,14 +141,6 @@ RecordsetPtr ReadAll(sqlite3* db, sqlite3_stmt* s, bool row, std::string_view so
     }
     // Every value straight into the one buffer of the rowset.
     Cells cells = Cells::Reusing(std::move(columns));
-    // The handle's lock held for the whole read, so that the values of a row may be read unguarded.
-    struct Held {
-        sqlite3_mutex* m;
-        explicit Held(sqlite3_mutex* mutex) : m(mutex) { sqlite3_mutex_enter(m); }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-        ~Held() { sqlite3_mutex_leave(m); }
-    } held(sqlite3_db_mutex(db));
     for (; row; row = Step(db, s)) {
         for (int i = 0; i < n; ++i) {
             const StoredValue v = Stored(s, i);
@@ -182,13 +177,62 @@ int JournalTemporaryTables(sqlite3* db, bool journal) noexcept {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+}  // namespace
+
 // The handle's temporary tables live in a database of their own, which no statement may take away.
-int GuardTemporarySchema(void*, int action, const char* name, const char*, const char*, const char*) {
-    return action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0 ? SQLITE_DENY
-                                                                                                 : SQLITE_OK;
+int Database::Authorize(void* self, int action, const char* name, const char*, const char* schema,
+                        const char*) {
+    if (action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0) return SQLITE_DENY;
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            break;
+        default:
+            // Anything else (a change, a pragma, transaction control) counts as writing unless it is done
+            // in the temporary tables' own database.
+            if (self && (!schema || sqlite3_stricmp(schema, kSqliteTemporarySchema) != 0))
+                static_cast<Database*>(self)->writesOutside_ = true;
+    }
+    return SQLITE_OK;
 }
 
-}  // namespace
+bool Database::Reading() noexcept {
+    if (reading_ && sqlite3_get_autocommit(db_)) reading_ = false;
+    return reading_;
+}
+
+bool Database::InTransaction() noexcept {
+    return !sqlite3_get_autocommit(db_) && !Reading();
+}
+
+void Database::ShareRead(bool writesOutside) {
+    if (readHolds_ == 0 || !aheadLog_ || InTransaction()) return;
+    if (writesOutside) {
+        EndReading();
+    } else if (!reading_) {
+        Exec(db_, "BEGIN");
+        reading_ = true;
+    }
+}
+
+void Database::EndReading() noexcept {
+    if (!Reading()) return;
+    // It read the file and wrote at most the temporary tables, which keep no journal outside transactions:
+    // ending it keeps what they hold either way.
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    reading_ = false;
+}
+
+void Database::HoldReads() {
+    ++readHolds_;
+}
+
+void Database::ReleaseReads() noexcept {
+    if (readHolds_ > 0 && --readHolds_ == 0) EndReading();
+}
 
 Database::Database(sqlite3* db, std::string path)
     : db_(db),
@@ -210,7 +254,7 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
     size_t nextParameter = 0;
     try {
         // Kept tables only outside transactions, where the engine's own rules for what a rollback undoes hold.
-        const bool keep = sqlite3_get_autocommit(db_) != 0;
+        const bool keep = !InTransaction();
         std::string rewritten;
         for (const std::string& sql : batch.statements) {
             const KeptTables::Kept kept = keep ? kept_.Statement(sql, rewritten) : KeptTables::Kept::Run;
@@ -220,6 +264,7 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
             while (!rest.empty()) {
                 const size_t left = rest.size();
                 int rc = SQLITE_OK;
+                writesOutside_ = false;
                 // Every row is read before the lease goes back, so a statement is never lent out twice.
                 auto st = statements_.Acquire(db_, rest, rc);
                 if (rc != SQLITE_OK) RaiseSqlite(db_);
@@ -230,6 +275,8 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
                     RaiseAdo(AdoErr::ProviderFailure, kConnectionSource,
                              "The command text cannot be read past: " + std::string(rest.substr(0, 40)));
                 if (!st) continue;
+                if (st.fresh()) st.Mark(writesOutside_);
+                ShareRead(st.marked());
                 Bind(st.get(), parameters, nextParameter);
                 const int before = sqlite3_total_changes(db_);
                 // The columns are known after the first step: a kept statement made again for a changed
@@ -253,6 +300,7 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
 }
 
 void Database::RunNative(std::string_view sql) {
+    EndReading();
     kept_.Settle();
     Exec(db_, std::string(sql).c_str());
 }
@@ -261,6 +309,7 @@ void Database::Begin(int level) {
     // The write lock is taken at the start, waiting for other writers: a transaction that read first and
     // wrote later could only fail at once when another station writes at the same time.
     // A file that may only be read takes a plain read transaction.
+    EndReading();
     kept_.Settle();
     if (level > 1) {
         Exec(db_, ("SAVEPOINT " + SavepointName(level)).c_str());
@@ -312,6 +361,7 @@ void Database::Rollback(int level) {
 void Database::Abandon() noexcept {
     kept_.Clear();
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    reading_ = false;
     Ended();
 }
 
@@ -369,6 +419,17 @@ int FirstLook(sqlite3* db) {
     return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 }
 
+// The journal mode of the file, as the engine names it ("wal", "delete", ...).
+std::string JournalMode(sqlite3* db) {
+    std::string mode;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        if (const unsigned char* text = sqlite3_column_text(s, 0)) mode = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(s);
+    return mode;
+}
+
 // Account files keep their journal ahead of the file (write-ahead log): a statement outside a transaction
 // then reads without taking and dropping the file's lock and checking for a hot journal each time, and
 // readers no longer wait for a writer (nor a writer's commit for readers). Writers still wait for each other.
@@ -388,6 +449,11 @@ void UseWriteAheadLog(sqlite3* db, int busyTimeoutMs) noexcept {
 }  // namespace
 
 std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
+    // A call that reads a file as of one moment (ReadTogether) finds its files where they were at its
+    // start: the components it runs open the same path again and again, and each look costs a system call.
+    if (auto resolved = resolved_.find(file.native()); resolved != resolved_.end())
+        if (auto it = open_.find(resolved->second.canonical); it != open_.end())
+            if (auto shared = it->second.lock(); shared && shared->readHolds_ > 0) return shared;
     const std::string key = CanonicalOf(file);
     Prune();
     if (auto it = open_.find(key); it != open_.end())
@@ -395,7 +461,7 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
 
     CloseOnFailure guard{nullptr};
     // Read-write without CREATE: opening never makes an empty database where none was.
-    if (sqlite3_open_v2(key.c_str(), &guard.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(key.c_str(), &guard.db, kHandleFlags | SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") +
                       (guard.db ? sqlite3_errmsg(guard.db) : "out of memory") + ")",
                   file);
@@ -409,7 +475,7 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
         sqlite3_close_v2(guard.db);
         guard.db = nullptr;
         if (sqlite3_open_v2((FileUri(key) + "?immutable=1").c_str(), &guard.db,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
+                            kHandleFlags | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
             rc = FirstLook(guard.db);
         else
             rc = guard.db ? sqlite3_errcode(guard.db) : SQLITE_NOMEM;
@@ -440,10 +506,13 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     JournalTemporaryTables(guard.db, false);
     sqlite3_exec(guard.db, ("PRAGMA main.cache_size = -" + std::to_string(kAccountCacheKiB)).c_str(), nullptr,
                  nullptr, nullptr);
-    sqlite3_set_authorizer(guard.db, GuardTemporarySchema, nullptr);
+    sqlite3_set_authorizer(guard.db, Database::Authorize, nullptr);
+    const bool aheadLog = JournalMode(guard.db) == "wal";
 
     std::shared_ptr<Database> db(new Database(guard.db, key));
     guard.db = nullptr;
+    db->aheadLog_ = aheadLog;
+    sqlite3_set_authorizer(db->db_, Database::Authorize, db.get());
     open_[key] = db;
     return db;
 }

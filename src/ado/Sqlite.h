@@ -44,6 +44,8 @@ public:
     bool Commit(int level) override;
     void Rollback(int level) override;
     void Abandon() noexcept override;
+    void HoldReads() override;
+    void ReleaseReads() noexcept override;
     // The file's data version as well: it changes with every change of the file, by any connection or
     // process (seen from the next statement that reads it on).
     uint64_t SchemaStamp() const override;
@@ -53,6 +55,17 @@ private:
     Database(sqlite3* db, std::string path);
     // After the outermost transaction: the temporary tables go back to keeping no journal.
     void Ended() noexcept;
+    // Whether the shared read of ReadTogether is open (the engine ends it by itself after some failures).
+    bool Reading() noexcept;
+    // Whether a transaction of the connections (BeginTrans) is open.
+    bool InTransaction() noexcept;
+    // Before a statement while reads are held: one that writes only the temporary tables joins the shared
+    // read (begun now if need be); one that writes anything else ends it and runs on its own.
+    void ShareRead(bool writesOutside);
+    void EndReading() noexcept;
+    // The authorizer: guards the temporary tables' database and notes what a statement being prepared writes.
+    static int Authorize(void* self, int action, const char* name, const char*, const char* schema,
+                         const char*);
 
     sqlite3* db_;
     std::string path_;
@@ -61,6 +74,13 @@ private:
     // Report batches drop and make the same temporary tables on every run, and every statement that reads one
     // is prepared again whenever the temporary tables' schema changed: they are kept instead (see KeptTables).
     KeptTables kept_;
+    // ReadTogether: how many scopes hold reads, and whether the shared read is open. The file keeps its
+    // journal ahead (write-ahead log) when it was opened: only then does a reader hold no writer up.
+    int readHolds_ = 0;
+    bool reading_ = false;
+    bool aheadLog_ = false;
+    // Set by the authorizer while a statement is prepared: it writes more than the temporary tables.
+    bool writesOutside_ = false;
 };
 
 // Process-wide table of the handles in use, by the file's canonical path. It only observes: each handle is

@@ -1469,11 +1469,10 @@ std::string TemporaryTableName(std::string_view hashName, Dialect dialect) {
 
 std::shared_ptr<const Translation> TranslationCache::Get(std::string_view text, Dialect dialect) {
     auto& entries = entries_[dialect == Dialect::PostgreSQL ? 1 : 0];
-    std::string key(text);
-    if (auto it = entries.find(key); it != entries.end()) return it->second;
+    if (auto it = entries.find(text); it != entries.end()) return it->second;
     if (entries.size() >= kLimit) entries.clear();
     auto t = std::make_shared<const Translation>(TranslateTSql(text, dialect));
-    entries.emplace(std::move(key), t);
+    entries.emplace(std::string(text), t);
     return t;
 }
 

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ado/TextHash.h"
+
 namespace ado {
 
 // The SQL dialects a batch is translated into.
@@ -55,7 +57,8 @@ public:
 private:
     // Texts that join values (an id, a date) differ each time; past this many the cache starts afresh.
     static constexpr size_t kLimit = 1024;
-    std::unordered_map<std::string, std::shared_ptr<const Translation>> entries_[2];
+    std::unordered_map<std::string, std::shared_ptr<const Translation>, detail::TextHash, std::equal_to<>>
+        entries_[2];
 };
 
 }  // namespace ado

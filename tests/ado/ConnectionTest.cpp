@@ -221,6 +221,19 @@ TEST_F(ConnectionTest, APathOpensTheFileItNamesNow) {
     third.Open(adotest::AccountConnection(home.path() / "y2026" / "AIS_DEMO.db"));
     second.Execute("create temp table DATA (FName text)");
     EXPECT_EQ(third.Execute("select count(*) from temp.DATA")->Fields()[0].Value(), Variant(0));
+
+    // One call reads its files as of its start, the paths it opens included; the next call looks again.
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(home.path() / "y2025", link);
+    {
+        ReadTogether call(second);
+        Connection component;
+        component.Open(adotest::AccountConnection(link / "AIS_DEMO.db"));
+        EXPECT_EQ(yearOf(component), Variant("2026"));
+    }
+    Connection next;
+    next.Open(adotest::AccountConnection(link / "AIS_DEMO.db"));
+    EXPECT_EQ(yearOf(next), Variant("2025"));
 }
 
 // The statements of a text are kept for its next run: that run must see the tables as they are then.

@@ -178,6 +178,71 @@ TEST_F(FaultTest, AFileHeldByAnotherStationAtOpeningKeepsItsJournalAndStillServe
     EXPECT_EQ(JournalMode(), "wal");
 }
 
+// One call's statements share one look at the file: another station's writer never waits for it, the call's
+// own writes and transactions run as always, and what was written meanwhile is seen after the call.
+TEST_F(FaultTest, ReadsOfOneCallHoldNoWriterUpAndTheNextCallSeesWhatWasWritten) {
+    auto cn = Open();
+    auto component = Open();  // a report component's own connection to the same file
+    ASSERT_EQ(JournalMode(), "wal");
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    sqlite3_busy_timeout(other, 0);
+    auto write = [&](const char* sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr); };
+    {
+        ReadTogether call(*cn);
+        EXPECT_EQ(Count(*cn), 1);
+        ASSERT_EQ(write("INSERT INTO t_Item VALUES (3, 'b', 1)"), SQLITE_OK) << "the writer did not wait";
+        {
+            ReadTogether nested(*component);
+            component->Execute("CREATE TABLE #DATA (FItemID int)");
+            component->Execute("INSERT INTO #DATA SELECT FItemID FROM t_Item");
+            EXPECT_EQ(component->Execute("SELECT count(*) FROM #DATA")->Fields()[0].Value(), vb::Variant(1))
+                << "the call's statements read the file as of one moment";
+        }
+        EXPECT_EQ(Count(*cn), 1) << "the inner scope's end leaves the call's reading as it was";
+
+        // The call's own change runs on its own and sees the file as it is; reading looks anew after it.
+        int32_t changed = 0;
+        cn->Execute("UPDATE t_Item SET FQty = FQty + 1", &changed);
+        EXPECT_EQ(changed, 2);
+        EXPECT_EQ(Count(*cn, "FQty = 11"), 1);
+        ASSERT_EQ(write("INSERT INTO t_Item VALUES (4, 'c', 1)"), SQLITE_OK);
+
+        EXPECT_EQ(cn->BeginTrans(), 1);
+        cn->Execute("INSERT INTO t_Item VALUES (5, 'd', 1)");
+        cn->CommitTrans();
+        cn->BeginTrans();
+        cn->Execute("DELETE FROM t_Item");
+        cn->RollbackTrans();
+        EXPECT_EQ(Count(*cn), 4);
+        ASSERT_EQ(write("INSERT INTO t_Item VALUES (6, 'e', 1)"), SQLITE_OK);
+        EXPECT_EQ(Count(*cn), 4);
+        EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+                  SQLITE_BUSY)
+            << "the call still reads";
+    }
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), SQLITE_OK)
+        << "a writer that needs every reader gone is not held up after the call";
+    EXPECT_EQ(Count(*cn), 5) << "the next call sees what was written meanwhile";
+    sqlite3_close(other);
+}
+
+// A file that keeps its rollback journal would make a writer wait for any reader: its reads are not held.
+TEST_F(FaultTest, ReadsOfOneCallAreNotHeldOnAFileWithARollbackJournal) {
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    sqlite3_exec(other, "BEGIN; SELECT count(*) FROM t_Item;", nullptr, nullptr, nullptr);
+    auto cn = Open();  // the reader keeps the file from switching
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    ASSERT_EQ(JournalMode(), "delete");
+    sqlite3_busy_timeout(other, 0);
+    ReadTogether call(*cn);
+    EXPECT_EQ(Count(*cn), 1);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO t_Item VALUES (3, 'b', 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Count(*cn), 2);
+    sqlite3_close(other);
+}
+
 TEST_F(FaultTest, DamagedFilesAndOtherFilesAreToldApart) {
     // A file of text, and a database whose first page was overwritten.
     const auto text = home.path() / "notes.db";
