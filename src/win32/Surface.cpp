@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -56,16 +57,16 @@ constexpr std::array<std::array<uint8_t, 5>, 95> kGlyphs{{
 }};
 __extension__ typedef __int128 Wide;
 
-// The same glyphs row by row, one byte a pixel (non-zero is ink), as the glyph source gives its glyphs.
+// The same glyphs as one mask a row, bit col for column col.
 constexpr int32_t kAsciiWidth = 5, kAsciiHeight = 7;
-using AsciiInk = std::array<uint8_t, kAsciiWidth * kAsciiHeight>;
-constexpr std::array<AsciiInk, 95> kAsciiInk = [] {
-    std::array<AsciiInk, 95> out{};
+using AsciiRows = std::array<uint64_t, kAsciiHeight>;
+constexpr std::array<AsciiRows, 95> kAsciiRows = [] {
+    std::array<AsciiRows, 95> out{};
     for (size_t g = 0; g < out.size(); ++g)
         for (int32_t row = 0; row < kAsciiHeight; ++row)
             for (int32_t col = 0; col < kAsciiWidth; ++col)
-                out[g][static_cast<size_t>(row * kAsciiWidth + col)] =
-                    (kGlyphs[g][static_cast<size_t>(col)] >> row) & 1;
+                if ((kGlyphs[g][static_cast<size_t>(col)] >> row) & 1)
+                    out[g][static_cast<size_t>(row)] |= uint64_t{1} << col;
     return out;
 }();
 
@@ -310,6 +311,28 @@ void Surface::PlotRows(int32_t x, int32_t y, const uint8_t* ink, int32_t width, 
     }
 }
 
+void Surface::PlotMasks(int32_t x, int32_t y, const uint64_t* rows, int32_t width, int32_t height, COLORREF c,
+                        const RECT& k, int32_t strikes) {
+    // Only inked pixels are visited: the lowest set bit of what is left of the row, one after another.
+    const int32_t row0 = std::max(0, k.top - y), row1 = std::min(height, k.bottom - y);
+    for (int32_t s = 0; s < strikes; ++s) {
+        const int32_t col0 = std::max(0, k.left - x - s), col1 = std::min(width, k.right - x - s);
+        if (col0 >= col1) continue;
+        const uint64_t below1 = col1 >= 64 ? ~uint64_t{0} : (uint64_t{1} << col1) - 1;
+        const uint64_t keep = below1 & ~((uint64_t{1} << col0) - 1);
+        for (int32_t row = row0; row < row1; ++row) {
+            uint64_t ink = rows[row] & keep;
+            if (!ink) continue;
+            COLORREF* out = Row(y + row);
+            const int32_t at = x + s;
+            do {
+                out[at + std::countr_zero(ink)] = c;
+                ink &= ink - 1;
+            } while (ink);
+        }
+    }
+}
+
 int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, std::optional<RECT> clip,
                           bool bold) {
     const RECT k = Clip(clip.value_or(RECT{0, 0, width_, height_}));
@@ -325,8 +348,8 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
     const auto draw = [&](char32_t cp) {
         if (cp >= 0x20 && cp <= 0x7E) {
             if (visible)
-                PlotRows(pen, y + kGlyphTop, kAsciiInk[cp - 0x20].data(), kAsciiWidth, kAsciiHeight, c, k,
-                         strikes);
+                PlotMasks(pen, y + kGlyphTop, kAsciiRows[cp - 0x20].data(), kAsciiWidth, kAsciiHeight, c, k,
+                          strikes);
             pen += kCellWidth;
             return;
         }
@@ -343,9 +366,13 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
                 : 2;
         const int32_t cellWidth = cells * kCellWidth;
         if (glyph) {
-            if (visible && !glyph->ink.empty())
+            if (!visible || glyph->ink.empty()) {
+            } else if (const uint64_t* rows = glyph->RowMasks()) {
+                PlotMasks(pen + glyph->left, y + glyph->top, rows, glyph->width, glyph->height, c, k, strikes);
+            } else {
                 PlotRows(pen + glyph->left, y + glyph->top, glyph->ink.data(), glyph->width, glyph->height, c,
                          k, strikes);
+            }
         } else {
             // No glyph: an outlined box where the character stands.
             const int32_t left = pen, right = pen + cellWidth - 2, top = y + kGlyphTop - 1,
