@@ -79,7 +79,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     outer.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
     if (balanceNotZero) outer.Add("ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2) <> 0");
 
-    // The rows of one partner each, into `table`.
+    // The rows of one partner each, in the columns of ColumnList.
     std::string rows;
     std::vector<vb::Variant> values;
     // The running balances answer for a period of whole days when no department or employee narrows the
@@ -91,20 +91,22 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         // row it needs when asked for it directly.
         const bool onServer = db.EngineDialect() == ado::Dialect::PostgreSQL;
         auto latest = [](const char* alias, const char* op) {
-            return std::string(" LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
-                               "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
+            return std::string(
+                       " LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
+                       "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
                    op + " ? ORDER BY x.FDate DESC LIMIT 1) " + alias + " ON 1 = 1";
         };
         // The day of a balance row: the last one before (or up to) the parameter's day.
         auto lastDay = [](const char* op) {
-            return std::string("(SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
-                               "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
+            return std::string(
+                       "(SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
+                       "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
                    op + " ?)";
         };
         auto balanceOn = [](const char* alias, const std::string& day) {
-            return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " + alias +
-                   ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " + alias +
-                   ".FDate = " + day;
+            return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " +
+                   alias + ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " +
+                   alias + ".FDate = " + day;
         };
         // On the file the balance at the end comes first: a partner whose last movement up to the end came
         // before the first day (most of them, for a single day) had that same balance before it, which is
@@ -113,62 +115,84 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
             onServer ? latest("b", "<") + latest("e", "<=")
                      : balanceOn("e", lastDay("<=")) +
                            balanceOn("b", "CASE WHEN e.FDate < ? THEN e.FDate ELSE " + lastDay("<") + " END");
-        auto moved = [](const std::string& column) {
-            return "SUM(COALESCE(e." + column + ", 0) - COALESCE(b." + column + ", 0))";
+        // With one currency every partner has one key of the balances: its row is read straight off that
+        // key, the partner joined to it in the same pass, without a grouping. Across currencies the keys of
+        // a partner add up first, and only the partners whose sums are not all zero are looked up (on a
+        // single day most of them are).
+        const bool grouped = currency == 0;
+        auto at = [](const char* alias, const std::string& column) {
+            return "COALESCE(" + std::string(alias) + "." + column + ", 0)";
         };
+        // In whole cents, per key: owed before the first day, invoiced and settled up to the last.
+        const std::string keyBeginFor = at("b", af) + " - " + at("b", sf);
+        const std::string keyAmountFor = at("e", af) + " - " + at("b", af);
+        const std::string keySettleFor = at("e", sf) + " - " + at("b", sf);
         // Across currencies the "For" sums are the base sums: each is summed once and read twice.
-        const bool oneSum = currency == 0;
-        const std::string beginBase = oneSum ? "a.BeginFor" : "a.BeginBase";
-        const std::string amountBase = oneSum ? "a.AmountFor" : "a.AmountBase";
-        const std::string settleBase = oneSum ? "a.SettleFor" : "a.SettleBase";
-        auto baseSum = [oneSum](const std::string& sum, const char* as) {
-            return oneSum ? std::string() : ", " + sum + " AS " + as;
-        };
+        const std::string beginFor = grouped ? "a.BeginFor" : keyBeginFor;
+        const std::string amountFor = grouped ? "a.AmountFor" : keyAmountFor;
+        const std::string settleFor = grouped ? "a.SettleFor" : keySettleFor;
+        const std::string beginBase =
+            grouped ? beginFor : at("b", "FAmount") + " - " + at("b", "FSettleAmount");
+        const std::string amountBase = grouped ? amountFor : at("e", "FAmount") + " - " + at("b", "FAmount");
+        const std::string settleBase =
+            grouped ? settleFor : at("e", "FSettleAmount") + " - " + at("b", "FSettleAmount");
+        // What is owed at the end: on one key the balance at the end itself.
+        const std::string remainFor =
+            grouped ? "a.BeginFor + a.AmountFor - a.SettleFor" : at("e", af) + " - " + at("e", sf);
+        const std::string remainBase =
+            grouped ? remainFor : at("e", "FAmount") + " - " + at("e", "FSettleAmount");
         // In whole cents: a balance is exactly zero or not.
         rpt::Conditions cents;
-        cents.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR " + beginBase + " <> 0)");
+        cents.Add("(" + beginFor + " <> 0 OR " + amountFor + " <> 0 OR " + settleFor + " <> 0" +
+                  (grouped ? std::string() : " OR " + beginBase + " <> 0") + ")");
+        if (balanceNotZero) cents.Add("(" + remainFor + ") <> 0");
         cents.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
-        if (balanceNotZero) cents.Add("a.BeginFor + a.AmountFor - a.SettleFor <> 0");
-        rows = ColumnList(n) + " SELECT 0, c.FItemID, c.FNumber, c.FName, a.BeginFor / 100.0, " + beginBase +
-               " / 100.0, a.AmountFor / 100.0, " + amountBase + " / 100.0, a.SettleFor / 100.0, " + settleBase +
-               " / 100.0, (a.BeginFor + a.AmountFor - a.SettleFor) / 100.0, (" + beginBase + " + " + amountBase +
-               " - " + settleBase + ") / 100.0 FROM (SELECT k.FPartnerID AS FPartnerID, SUM(COALESCE(b." + af +
-               ", 0) - COALESCE(b." + sf + ", 0)) AS BeginFor" +
-               baseSum("SUM(COALESCE(b.FAmount, 0) - COALESCE(b.FSettleAmount, 0))", "BeginBase") + ", " +
-               moved(af) + " AS AmountFor" + baseSum(moved("FAmount"), "AmountBase") + ", " + moved(sf) +
-               " AS SettleFor" + baseSum(moved("FSettleAmount"), "SettleBase") + " FROM t_RP_BalanceKey k" +
-               balances + " WHERE k.FRP = " + std::to_string(n.rp) +
-               (currency != 0 ? " AND k.FCurrencyID = ?" : "") + " GROUP BY k.FPartnerID) a JOIN " +
-               n.partnerTable + " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + cents.And();
+        const std::string keys = " FROM t_RP_BalanceKey k";
+        const std::string onSide = " WHERE k.FRP = " + std::to_string(n.rp);
+        // The file walks the keys first, in the order of the partners' ids, and looks each partner up: a
+        // CROSS JOIN keeps that order there.
+        const std::string from =
+            grouped ? " FROM (SELECT k.FPartnerID AS FPartnerID, SUM(" + keyBeginFor + ") AS BeginFor, SUM(" +
+                          keyAmountFor + ") AS AmountFor, SUM(" + keySettleFor + ") AS SettleFor" + keys +
+                          balances + onSide + " GROUP BY k.FPartnerID) a JOIN " + n.partnerTable +
+                          " c ON c.FItemID = a.FPartnerID WHERE 1 = 1"
+            : onServer ? keys + " JOIN " + n.partnerTable + " c ON c.FItemID = k.FPartnerID" + balances +
+                             onSide + " AND k.FCurrencyID = ?"
+                       : keys + " CROSS JOIN " + n.partnerTable + " c" + balances + onSide +
+                             " AND k.FCurrencyID = ? AND c.FItemID = k.FPartnerID";
+        auto money = [](const std::string& cents) { return "(" + cents + ") / 100.0"; };
+        rows = "SELECT 0, c.FItemID, c.FNumber, c.FName, " + money(beginFor) + ", " + money(beginBase) +
+               ", " + money(amountFor) + ", " + money(amountBase) + ", " + money(settleFor) + ", " +
+               money(settleBase) + ", " + money(remainFor) + ", " + money(remainBase) + from + cents.And();
         if (onServer)
             values = {vb::Variant(begin), vb::Variant(end)};
         else
             values = {vb::Variant(end), vb::Variant(begin), vb::Variant(begin)};
-        if (currency != 0) values.emplace_back(currency);
+        if (!grouped) values.emplace_back(currency);
         values.insert(values.end(), cents.Values().begin(), cents.Values().end());
     } else {
         auto sum = [](const std::string& when, const std::string& what, const char* as) {
             return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
         };
         const std::string before = "t.FDate < p.pb", within = "t.FDate >= p.pb";
-        rows = ColumnList(n) +
-                 " SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
-                 "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
-                 "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - "
-                 "a.SettleBase, 2) "
-                 "FROM (SELECT t." +
-                 std::string(n.partnerColumn) + " AS FPartnerID, " +
-                 sum(before, amountFor + " - " + settleFor, "BeginFor") + ", " +
-                 sum(before, "t.FAmount - t.FSettleAmount", "BeginBase") + ", " +
-                 sum(within, amountFor, "AmountFor") + ", " + sum(within, "t.FAmount", "AmountBase") + ", " +
-                 sum(within, settleFor, "SettleFor") + ", " + sum(within, "t.FSettleAmount", "SettleBase") +
-                 // The days as days: a bare parameter in a select list would be a text on a server.
-                 " FROM (SELECT CAST(? AS date) AS pb, CAST(? AS date) AS pe) p JOIN t_RP_Contact t ON "
-                 "t.FDate <= p.pe"
-                 " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
-                 " WHERE 1 = 1" +
-                 inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
-                 " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.And();
+        rows =
+            "SELECT 0, c.FItemID, c.FNumber, c.FName, ROUND(a.BeginFor, 2), ROUND(a.BeginBase, 2), "
+            "ROUND(a.AmountFor, 2), ROUND(a.AmountBase, 2), ROUND(a.SettleFor, 2), ROUND(a.SettleBase, 2), "
+            "ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2), ROUND(a.BeginBase + a.AmountBase - "
+            "a.SettleBase, 2) "
+            "FROM (SELECT t." +
+            std::string(n.partnerColumn) + " AS FPartnerID, " +
+            sum(before, amountFor + " - " + settleFor, "BeginFor") + ", " +
+            sum(before, "t.FAmount - t.FSettleAmount", "BeginBase") + ", " +
+            sum(within, amountFor, "AmountFor") + ", " + sum(within, "t.FAmount", "AmountBase") + ", " +
+            sum(within, settleFor, "SettleFor") + ", " + sum(within, "t.FSettleAmount", "SettleBase") +
+            // The days as days: a bare parameter in a select list would be a text on a server.
+            " FROM (SELECT CAST(? AS date) AS pb, CAST(? AS date) AS pe) p JOIN t_RP_Contact t ON "
+            "t.FDate <= p.pe"
+            " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
+            " WHERE 1 = 1" +
+            inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
+            " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.And();
         values = {vb::Variant(begin), vb::Variant(end)};
         values.insert(values.end(), inner.Values().begin(), inner.Values().end());
         values.insert(values.end(), outer.Values().begin(), outer.Values().end());
@@ -176,33 +200,50 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
 
     const std::string s = n.settle;
     auto sum = [](const std::string& column) { return "COALESCE(ROUND(SUM(" + column + "), 2), 0)"; };
-    // Across currencies every "For" column holds the very values of its base column: each sum is taken once.
-    const std::string total =
-        currency == 0
-            ? "INSERT INTO #DATA " + ColumnList(n) +
-                  " SELECT 102, 0, '', '合计', b, b, a, a, s, s, r, r FROM (SELECT " + sum("FBeginAmount") +
-                  " AS b, " + sum("FAmount") + " AS a, " + sum("F" + s + "Amount") + " AS s, " +
-                  sum("FRemainAmount") + " AS r FROM #DATA WHERE FSumSort = 0) t"
-            : "INSERT INTO #DATA " + ColumnList(n) + " SELECT 102, 0, '', '合计', " + sum("FBeginAmountFor") +
-                  ", " + sum("FBeginAmount") + ", " + sum("FAmountFor") + ", " + sum("FAmount") + ", " +
-                  sum("F" + s + "AmountFor") + ", " + sum("F" + s + "Amount") + ", " + sum("FRemainAmountFor") +
-                  ", " + sum("FRemainAmount") + " FROM #DATA WHERE FSumSort = 0";
+    // The total row of the partners' rows in `source`. Across currencies every "For" column holds the very
+    // values of its base column: each sum is taken once.
+    auto totalOf = [&](const std::string& source) {
+        return currency == 0
+                   ? "SELECT 102, 0, '', '合计', b, b, a, a, s, s, r, r FROM (SELECT " + sum("FBeginAmount") +
+                         " AS b, " + sum("FAmount") + " AS a, " + sum("F" + s + "Amount") + " AS s, " +
+                         sum("FRemainAmount") + " AS r FROM " + source + ") t"
+                   : "SELECT 102, 0, '', '合计', " + sum("FBeginAmountFor") + ", " + sum("FBeginAmount") +
+                         ", " + sum("FAmountFor") + ", " + sum("FAmount") + ", " +
+                         sum("F" + s + "AmountFor") + ", " + sum("F" + s + "Amount") + ", " +
+                         sum("FRemainAmountFor") + ", " + sum("FRemainAmount") + " FROM " + source;
+    };
 
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
-    auto make = [cn, &n, rows, values](const std::string& table) {
-        cn->Execute("IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table);
-        cn->Execute(CreateTable(n, table));
-        cn->Execute("INSERT INTO " + table + " " + rows, values);
+    // The start of a batch that makes `table` anew (an earlier one dropped); `filled` puts the partners' rows
+    // in.
+    auto made = [&n](const std::string& table) {
+        return "IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table + "; " +
+               CreateTable(n, table) + "; ";
     };
-    make("#DATA");
-    db.Execute(total);
+    auto filled = [&n, rows](const std::string& table) {
+        return "INSERT INTO " + table + " " + ColumnList(n) + " " + rows;
+    };
+    auto make = [cn, made, filled, values](const std::string& table) {
+        cn->Execute(made(table) + filled(table), values);
+    };
+    // One batch, whose result is the total row as it went in.
+    const ado::RecordsetPtr rs =
+        db.EngineDialect() == ado::Dialect::PostgreSQL
+            // Each statement is a round trip to the server: the partners' rows and their total go in at once.
+            ? db.Execute(made("#DATA") + "WITH partners " + ColumnList(n) + " AS (" + rows +
+                             "), made AS (INSERT INTO #DATA " + ColumnList(n) +
+                             " SELECT * FROM partners UNION ALL " + totalOf("partners") +
+                             " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0",
+                         values)
+            : db.Execute(made("#DATA") + filled("#DATA") + "; INSERT INTO #DATA " + ColumnList(n) + " " +
+                             totalOf("#DATA WHERE FSumSort = 0") + " RETURNING *",
+                         values);
     const uint64_t generation = ++Generations()[db.DataSource()];
 
     // The total row, with the partners' rows before it read only by a caller that looks at them: the board
     // wants the total alone, and the analysis reads #DATA again in an order of its own.
-    const std::string order = std::string(" ORDER BY FSumSort, ") + n.prefix + "Number";
-    ado::RecordsetPtr rs = db.Execute("SELECT * FROM #DATA WHERE FSumSort <> 0" + order);
     rs->Source(n.source);
+    const std::string order = std::string(" ORDER BY FSumSort, ") + n.prefix + "Number";
     rs->DeferRows("FSumSort", vb::Long(0), [cn, make, order, generation]() {
         const std::string from = "SELECT * FROM #DATA WHERE FSumSort = 0" + order;
         if (Generations()[cn->DataSource()] == generation) return cn->Execute(from);

@@ -1,6 +1,11 @@
 // Receivables and payables per partner: totals that agree with the ledger, a Source the console re-runs on
-// its own connection, currencies, and refused filters.
+// its own connection, currencies, rows that agree with the documents, and refused filters.
 #include "suite/arap/ArApData.h"
+
+#include <iterator>
+#include <map>
+
+#include "suite/rptcore/Summaries.h"
 
 #include "../rptcore/ReportSession.h"
 #include "runtime/Strings.h"
@@ -130,8 +135,9 @@ TEST_F(ArApData, TheTotalRowAddsUpEveryAmountColumnOfThePartners) {
     for (int currency : {0, 2}) {
         auto rs = Call("GetRpt131Data", Filter("2025-01-01", "2025-06-18", vb::Long(currency)));
         ASSERT_TRUE(rs);
-        for (const char* column : {"FBeginAmountFor", "FBeginAmount", "FAmountFor", "FAmount", "FReceiveAmountFor",
-                                   "FReceiveAmount", "FRemainAmountFor", "FRemainAmount"}) {
+        for (const char* column :
+             {"FBeginAmountFor", "FBeginAmount", "FAmountFor", "FAmount", "FReceiveAmountFor",
+              "FReceiveAmount", "FRemainAmountFor", "FRemainAmount"}) {
             rs->Filter("Fsumsort<>102");
             const double partners = qavtest::Sum(qavtest::Column(*rs, column));
             EXPECT_NEAR(TotalOf(*rs, column), partners, 0.005) << currency << " " << column;
@@ -156,6 +162,55 @@ TEST_F(ArApData, BalanceNotZeroKeepsOnlyPartnersWhoStillOwe) {
     EXPECT_LT(owing->RecordCount(), all->RecordCount());
     for (double r : remain) EXPECT_NE(r, 0);
     EXPECT_NEAR(TotalOf(*owing, "FRemainAmount"), TotalOf(*all, "FRemainAmount"), 0.005);
+}
+
+// The running balances and the documents themselves give every partner's row alike, for one currency and
+// across them, narrowed to a range of numbers and to partners who still owe.
+TEST_F(ArApData, TheBalancesGiveEveryRowAsTheDocumentsDo) {
+    using Rows = std::map<std::string, std::vector<double>>;
+    auto rowsOf = [](ado::Recordset& rs, const char* number) {
+        Rows out;
+        rs.Filter("Fsumsort<>102");
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            for (int i = 4; i < rs.Fields().Count(); ++i)
+                out[vb::CStr(rs.Fields()[number].Value())].push_back(vb::CDbl(rs.Fields()[i].Value()));
+        return out;
+    };
+    struct Side {
+        const char* member;
+        const char* number;
+        const char* from;
+        const char* to;
+    };
+    for (const Side& side : {Side{"GetRpt131Data", "FCustNumber", "BCustNumber", "ECustNumber"},
+                             Side{"GetRpt132Data", "FSupplyNumber", "BSupplyNumber", "ESupplyNumber"}})
+        for (int32_t currency : {0, 1, 2})
+            for (const char* begin : {"2025-06-18", "2025-01-01"}) {
+                auto f = Filter(begin, "2025-06-18", vb::Long(currency));
+                const Rows all = rowsOf(*Call(side.member, f), side.number);
+                ASSERT_FALSE(all.empty()) << side.member << " " << currency << " " << begin;
+                // From the second number to the one before the last, of those who still owe.
+                if (all.size() >= 3) {
+                    f->Put(side.from, std::next(all.begin())->first);
+                    f->Put(side.to, std::prev(all.end(), 2)->first);
+                }
+                f->Put("BalanceNotZero", vb::Integer(1));
+                for (const auto& filter : {Filter(begin, "2025-06-18", vb::Long(currency)), f}) {
+                    const Rows summed = rowsOf(*Call(side.member, filter), side.number);
+                    suite::rpt::UseSummaries(false);
+                    const Rows documents = rowsOf(*Call(side.member, filter), side.number);
+                    suite::rpt::UseSummaries(true);
+                    ASSERT_EQ(summed.size(), documents.size())
+                        << side.member << " " << currency << " " << begin;
+                    for (const auto& [number, figures] : summed) {
+                        ASSERT_TRUE(documents.contains(number)) << number;
+                        for (size_t i = 0; i < figures.size(); ++i)
+                            EXPECT_NEAR(figures[i], documents.at(number)[i], 0.005)
+                                << side.member << " " << currency << " " << begin << " " << number << " "
+                                << i;
+                    }
+                }
+            }
 }
 
 TEST_F(ArApData, RefusesAFilterItCannotRead) {
