@@ -126,8 +126,11 @@ Surface::Surface(int32_t width, int32_t height, COLORREF fill)
 }
 
 void Surface::Touch() {
-    static std::atomic<uint64_t> last{0};
-    stamp_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Every drawing call touches, SetPixel pixel by pixel: the counting stays within the thread, whose
+    // range of stamps is taken once from a process-wide count.
+    static std::atomic<uint64_t> threads{0};
+    thread_local uint64_t next = (threads.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+    stamp_ = ++next;
 }
 
 bool Surface::operator==(const Surface& other) const {
@@ -305,25 +308,6 @@ Surface Surface::Scaled(int32_t width, int32_t height) const {
     return out;
 }
 
-void Surface::PlotRows(int32_t x, int32_t y, const uint8_t* ink, int32_t width, int32_t height, COLORREF c,
-                       const RECT& k, int32_t strikes) {
-    // The rows and columns that can show are worked out once per glyph and strike, and each pixel of them
-    // is written without a branch: ink takes the colour, the rest keeps its own.
-    const int32_t row0 = std::max(0, k.top - y), row1 = std::min(height, k.bottom - y);
-    for (int32_t s = 0; s < strikes; ++s) {
-        const int32_t col0 = std::max(0, k.left - x - s), col1 = std::min(width, k.right - x - s);
-        if (col0 >= col1) continue;
-        for (int32_t row = row0; row < row1; ++row) {
-            const uint8_t* line = ink + static_cast<size_t>(row) * width;
-            COLORREF* out = Row(y + row);
-            for (int32_t col = col0; col < col1; ++col) {
-                COLORREF& pixel = out[x + s + col];
-                pixel = line[col] ? c : pixel;
-            }
-        }
-    }
-}
-
 void Surface::PlotMasks(int32_t x, int32_t y, const uint64_t* rows, int32_t width, int32_t height, COLORREF c,
                         const RECT& k, int32_t strikes) {
     // Only inked pixels are visited: the lowest set bit of what is left of the row, one after another.
@@ -398,21 +382,19 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
             pen += kCellWidth;
             return;
         }
-        const Glyph* glyph = Glyphs().Find(cp);
+        const Glyph* found = Glyphs().Find(cp);
+        // A glyph too wide for the row masks (none of a 12-pixel face is) shows as a box like a missing one.
+        const Glyph* glyph = found && (found->ink.empty() || found->RowMasks()) ? found : nullptr;
         const int32_t cells =
             cp < 0x80 || !(IsWide(cp) ||
-                           (glyph && std::max(glyph->advance, glyph->left + glyph->width) > kCellWidth))
+                           (found && std::max(found->advance, found->left + found->width) > kCellWidth))
                 ? 1
                 : 2;
         const int32_t cellWidth = cells * kCellWidth;
         if (glyph) {
-            if (!visible || glyph->ink.empty()) {
-            } else if (const uint64_t* rows = glyph->RowMasks()) {
-                PlotMasks(pen + glyph->left, y + glyph->top, rows, glyph->width, glyph->height, c, k, strikes);
-            } else {
-                PlotRows(pen + glyph->left, y + glyph->top, glyph->ink.data(), glyph->width, glyph->height, c,
-                         k, strikes);
-            }
+            if (visible && !glyph->ink.empty())
+                PlotMasks(pen + glyph->left, y + glyph->top, glyph->RowMasks(), glyph->width, glyph->height, c,
+                          k, strikes);
         } else {
             // No glyph: an outlined box where the character stands.
             const int32_t left = pen, right = pen + cellWidth - 2, top = y + kGlyphTop - 1,

@@ -123,11 +123,8 @@ private:
         Own();
         return pixels_.data() + static_cast<size_t>(y) * width_;
     }
-    // Glyph ink (width x height bytes, row by row, non-zero is ink) at (x, y), clipped to k; bold draws it
-    // again one pixel to the right.
-    void PlotRows(int32_t x, int32_t y, const uint8_t* ink, int32_t width, int32_t height, COLORREF c,
-                  const RECT& k, int32_t strikes);
-    // The same for ink given as one mask a row (bit col for column col, at most 64 columns).
+    // Glyph ink given as one mask a row (bit col for column col, at most 64 columns) at (x, y), clipped to
+    // k; bold draws it again one pixel to the right.
     void PlotMasks(int32_t x, int32_t y, const uint64_t* rows, int32_t width, int32_t height, COLORREF c,
                    const RECT& k, int32_t strikes);
     COLORREF& At(int32_t x, int32_t y) {
