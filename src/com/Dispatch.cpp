@@ -14,25 +14,38 @@ std::string FoldName(std::string_view name) {
 
 const Variant& Args::operator[](size_t i) const {
     static const Variant missing{vb::Missing};
-    return i < slots_.size() ? *slots_[i].target : missing;
+    return i < size_ ? *slot(i).target : missing;
 }
 
 Variant& Args::ref(size_t i) {
-    if (i >= slots_.size()) throw vb::Error(vb::ErrNum::WrongArgumentCount);
-    return *slots_[i].target;
+    if (i >= size_) throw vb::Error(vb::ErrNum::WrongArgumentCount);
+    return *slot(i).target;
 }
 
 bool Args::given(size_t i) const {
-    return i < slots_.size() && !vb::IsMissing(*slots_[i].target);
+    return i < size_ && !vb::IsMissing(*slot(i).target);
+}
+
+void Args::add(Slot s) {
+    if (size_ < kInline)
+        firstSlots_[size_] = s;
+    else
+        moreSlots_.push_back(s);
+    ++size_;
 }
 
 void Args::addValue(Variant v) {
+    if (localValues_ < kInline) {
+        Variant& kept = local_[localValues_++];
+        kept = std::move(v);
+        return add({&kept, false});
+    }
     owned_.push_back(std::make_unique<Variant>(std::move(v)));
-    slots_.push_back({owned_.back().get(), false});
+    add({owned_.back().get(), false});
 }
 
 void Args::addRef(Variant& v) {
-    slots_.push_back({&v, true});
+    add({&v, true});
 }
 
 Member& Dispatch::Method(std::string name, std::function<Variant(Args&)> fn) {
@@ -42,16 +55,40 @@ Member& Dispatch::Method(std::string name, std::function<Variant(Args&)> fn) {
 Member& Dispatch::Property(std::string name, std::function<Variant(Args&)> get,
                            std::function<void(Args&, const Variant&)> put,
                            std::function<void(Args&, const Variant&)> putRef) {
-    std::string key = FoldName(name);
-    auto it = byName_.find(std::string_view(key));
+    const size_t hash = FoldedHash{}(name);
+    const size_t at = Position(name, hash);
     Member m{std::move(name), 0, std::move(get), std::move(put), std::move(putRef)};
-    if (it != byName_.end()) {
-        members_[it->second] = std::move(m);
-        return members_[it->second];
+    if (at < members_.size()) {
+        members_[at] = std::move(m);
+        return members_[at];
     }
-    byName_.emplace(std::move(key), members_.size());
     members_.push_back(std::move(m));
+    try {
+        hashes_.push_back(hash);
+        if (!byHash_.empty()) {
+            byHash_.emplace(hash, members_.size() - 1);
+        } else if (members_.size() > kScanned) {
+            for (size_t i = 0; i < members_.size(); ++i) byHash_.emplace(hashes_[i], i);
+        }
+    } catch (...) {
+        byHash_.clear();
+        hashes_.resize(members_.size() - 1);
+        members_.pop_back();
+        throw;
+    }
     return members_.back();
+}
+
+size_t Dispatch::Position(std::string_view name, size_t hash) const {
+    constexpr FoldedEqual same;
+    if (byHash_.empty()) {
+        for (size_t i = 0; i < hashes_.size(); ++i)
+            if (hashes_[i] == hash && same(members_[i].name, name)) return i;
+        return members_.size();
+    }
+    for (auto [it, end] = byHash_.equal_range(hash); it != end; ++it)
+        if (same(members_[it->second].name, name)) return it->second;
+    return members_.size();
 }
 
 namespace {
@@ -62,13 +99,13 @@ char Folded(char c) noexcept {
 
 }  // namespace
 
-size_t Dispatch::FoldedHash::operator()(std::string_view name) const noexcept {
+size_t FoldedHash::operator()(std::string_view name) const noexcept {
     size_t h = 14695981039346656037ull;
     for (const char c : name) h = (h ^ static_cast<unsigned char>(Folded(c))) * 1099511628211ull;
     return h;
 }
 
-bool Dispatch::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+bool FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (Folded(a[i]) != Folded(b[i])) return false;
@@ -89,8 +126,8 @@ const Member* Dispatch::Find(std::string_view name) const {
         if (defaultMember_.empty()) return nullptr;
         name = defaultMember_;
     }
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : &members_[it->second];
+    const size_t at = Position(name, FoldedHash{}(name));
+    return at < members_.size() ? &members_[at] : nullptr;
 }
 
 bool Dispatch::HasMember(std::string_view name) const {

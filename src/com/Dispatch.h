@@ -23,7 +23,7 @@ public:
     Args(const Args&) = delete;
     Args& operator=(const Args&) = delete;
 
-    size_t size() const noexcept { return slots_.size(); }
+    size_t size() const noexcept { return size_; }
     // The argument in place i; beyond the given ones an optional argument reads as Missing.
     const Variant& operator[](size_t i) const;
     // Writable access; writing a by-value argument changes only the call's copy.
@@ -32,18 +32,27 @@ public:
     bool given(size_t i) const;
     // Argument i when given, else the callee's default for it.
     Variant valueOr(size_t i, Variant fallback) const { return given(i) ? (*this)[i] : std::move(fallback); }
-    bool isByRef(size_t i) const { return i < slots_.size() && slots_[i].byRef; }
+    bool isByRef(size_t i) const { return i < size_ && slot(i).byRef; }
 
     void addValue(Variant v);
     void addRef(Variant& v);
 
 private:
     struct Slot {
-        Variant* target;
-        bool byRef;
+        Variant* target = nullptr;
+        bool byRef = false;
     };
-    std::vector<Slot> slots_;
-    // Stable storage for by-value copies (a deque-like list of single values).
+    const Slot& slot(size_t i) const { return i < kInline ? firstSlots_[i] : moreSlots_[i - kInline]; }
+    void add(Slot s);
+
+    // Most calls pass a few arguments: those live here, without an allocation per call or per argument.
+    static constexpr size_t kInline = 4;
+    size_t size_ = 0;
+    Slot firstSlots_[kInline];
+    std::vector<Slot> moreSlots_;
+    // Stable storage for by-value copies: the first few in place, the rest one allocation each.
+    size_t localValues_ = 0;
+    Variant local_[kInline];
     std::vector<std::unique_ptr<Variant>> owned_;
 };
 
@@ -51,6 +60,17 @@ private:
 struct ByRef {
     Variant& target;
     explicit ByRef(Variant& v) : target(v) {}
+};
+
+// Names (members, ProgIDs) compare without regard to ASCII case, and a name is looked up as the caller spells
+// it (no folded copy on every call).
+struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept;
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
 };
 
 // One member of an object: a property (get and/or put/putRef) or a method (get called with arguments).
@@ -97,20 +117,17 @@ protected:
     virtual void DeclareLateMembers() {}
 
 private:
-    // Names compare without regard to ASCII case, and a name is looked up as the caller spells it (no folded
-    // copy on every call).
-    struct FoldedHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const noexcept;
-    };
-    struct FoldedEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
     void DeclareOnce() const;
 
+    // Place of the member named so, or members_.size().
+    size_t Position(std::string_view name, size_t hash) const;
+
+    // Most classes have a few members, and many objects are made for one call: their names are found by
+    // their hashes in order, and only a larger table keeps an index of the hashes.
+    static constexpr size_t kScanned = 16;
     std::vector<Member> members_;
-    std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual> byName_;  // name -> index
+    std::vector<size_t> hashes_;                      // FoldedHash of each member's name
+    std::unordered_multimap<size_t, size_t> byHash_;  // hash -> place; only beyond kScanned members
     std::string defaultMember_;
     bool declared_ = false;
 };

@@ -9,12 +9,17 @@ Registry& Registry::Process() {
 }
 
 void Registry::Register(std::string_view progId, Factory factory) {
-    factories_[FoldName(progId)] = std::move(factory);
+    if (auto it = factories_.find(progId); it != factories_.end())
+        it->second = std::move(factory);
+    else
+        factories_.emplace(std::string(progId), std::move(factory));
     Changed();
 }
 
 bool Registry::Unregister(std::string_view progId) {
-    const bool removed = factories_.erase(FoldName(progId)) > 0;
+    const auto it = factories_.find(progId);
+    const bool removed = it != factories_.end();
+    if (removed) factories_.erase(it);
     Changed();
     return removed;
 }
@@ -42,11 +47,11 @@ Object Registry::Shared(std::string_view progId) {
 }
 
 bool Registry::IsRegistered(std::string_view progId) const {
-    return factories_.contains(FoldName(progId));
+    return factories_.contains(progId);
 }
 
 Factory Registry::Find(std::string_view progId) const {
-    auto it = factories_.find(FoldName(progId));
+    auto it = factories_.find(progId);
     return it == factories_.end() ? Factory{} : it->second;
 }
 

@@ -55,7 +55,7 @@ private:
     // Drops the shared objects; one whose release uses the registry finds the table already empty.
     void Changed() noexcept;
 
-    std::unordered_map<std::string, Factory> factories_;  // folded ProgID -> factory
+    std::unordered_map<std::string, Factory, FoldedHash, FoldedEqual> factories_;  // ProgID -> factory
     Fallback fallback_;
     std::map<std::string, Object, std::less<>> shared_;  // ProgID as asked -> object
 };

@@ -136,6 +136,24 @@ int32_t InStrRev(std::string_view s, std::string_view find, int64_t start, Compa
 std::string Replace(std::string_view s, std::string_view find, std::string_view with, int64_t start,
                     int64_t count, CompareMethod method) {
     if (start < 1 || count < -1) Raise(ErrNum::InvalidProcedureCall);
+    // Exact matching of texts without stray bytes: the same as matching characters, without decoding.
+    if (method == CompareMethod::Binary && utf8::IsValid(s) && utf8::IsValid(find)) {
+        const size_t first = utf8::ByteOffset(s, static_cast<size_t>(start - 1));
+        if (first >= s.size()) return {};
+        const std::string_view tail = s.substr(first);
+        if (find.empty() || count == 0) return std::string(tail);
+        std::string out;
+        size_t from = 0;
+        for (int64_t done = 0; count == -1 || done < count; ++done) {
+            const size_t at = tail.find(find, from);
+            if (at == std::string_view::npos) break;
+            out.append(tail.substr(from, at - from));
+            out.append(with);
+            from = at + find.size();
+        }
+        out.append(tail.substr(from));
+        return out;
+    }
     const std::u32string chars = utf8::Decode(s);
     if (static_cast<size_t>(start) > chars.size()) return {};
     const std::u32string tail = chars.substr(static_cast<size_t>(start - 1));
@@ -173,6 +191,47 @@ std::string UCase(std::string_view s) {
 }
 std::string LCase(std::string_view s) {
     return MapChars(s, Lower);
+}
+
+namespace {
+
+char AsciiLower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsAscii(std::string_view s) noexcept {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+size_t Fnv1a(std::string_view folded) noexcept {
+    size_t h = 14695981039346656037ull;
+    for (const char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+// LCase changes an ASCII character only from A-Z to a-z, and maps no other character to ASCII: an ASCII text
+// and a text with other characters never compare equal, and two ASCII texts compare byte by byte.
+bool LCaseEqual(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(a[i] | b[i]) >= 0x80) return LCase(a.substr(i)) == LCase(b.substr(i));
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    if (a.size() == b.size()) return true;
+    // One text is a prefix of the other: its rest has to be empty after folding too, and LCase never
+    // empties a non-empty text.
+    return false;
+}
+
+size_t LCaseHash(std::string_view s) {
+    if (!IsAscii(s)) return Fnv1a(LCase(s));
+    size_t h = 14695981039346656037ull;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
+    return h;
 }
 
 Array Split(std::string_view s, std::string_view delimiter, int64_t limit, CompareMethod method) {

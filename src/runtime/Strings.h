@@ -38,6 +38,19 @@ std::string RTrim(std::string_view s);
 // Chinese among them, are left alone.
 std::string UCase(std::string_view s);
 std::string LCase(std::string_view s);
+// Texts that LCase makes equal, and a hash that agrees with it: for keys compared without regard to case.
+// Neither allocates for ASCII texts (the usual keys); other texts go through LCase.
+bool LCaseEqual(std::string_view a, std::string_view b);
+size_t LCaseHash(std::string_view s);
+// The same as function objects, transparent for string_view look-ups.
+struct LCaseHasher {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return LCaseHash(s); }
+};
+struct LCaseEqualTo {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return LCaseEqual(a, b); }
+};
 
 // The parts between delimiters, as an array with lower bound 0; "" gives an empty array (UBound -1), an
 // empty delimiter the whole text as the one part. `limit` (-1: no limit) caps the number of parts, the last

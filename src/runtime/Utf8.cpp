@@ -92,6 +92,19 @@ size_t ByteOffset(std::string_view s, size_t index) {
     return i;
 }
 
+bool IsValid(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t len = SequenceLength(s, i, nullptr);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 size_t Length(std::string_view s) {
     size_t n = 0;
     for (size_t i = 0; i < s.size(); ++n) {

@@ -77,6 +77,52 @@ TEST(Dispatch, LateMembersAreDeclaredOnceAtTheFirstCall) {
     EXPECT_EQ(late->declared, 1);
 }
 
+// A class with many members finds them by other means than one with a few; a member declared again (in
+// another case) replaces the first where it stands, under its first spelling's place.
+class Wide final : public Dispatch {
+public:
+    explicit Wide(int count) {
+        for (int i = 0; i < count; ++i) {
+            Method("M" + std::to_string(i), [i](Args&) { return Variant(i); });
+            Method("Dup", [i](Args&) { return Variant(-i); });
+        }
+        Method("m3", [](Args&) { return Variant("again"); });
+    }
+};
+
+TEST(Dispatch, ManyMembersAreFoundAsFew) {
+    for (const int count : {4, 40}) {
+        Object obj = New<Wide>(count);
+        for (int i = 0; i < count; ++i)
+            if (i != 3) {
+                EXPECT_EQ(obj.call("m" + std::to_string(i)), Variant(i)) << count << " " << i;
+            }
+        EXPECT_EQ(obj.call("M3"), Variant("again"));
+        EXPECT_EQ(obj.call("DUP"), Variant(1 - count));
+        EXPECT_FALSE(obj->HasMember("M" + std::to_string(count)));
+        EXPECT_FALSE(obj->HasMember(""));
+    }
+}
+
+// More arguments than a call keeps in place reach the callee in order, by value and by reference.
+TEST(Dispatch, ManyArgumentsKeepTheirOrderAndReferences) {
+    Object obj = New<Sample>();
+    Variant last = "x";
+    EXPECT_EQ(obj.call("Describe", 1, 2, 3, 4, 5, 6, ByRef(last)), Variant("7 given"));
+    Args a;
+    for (int i = 0; i < 9; ++i) (i % 3 == 0) ? a.addRef(last) : a.addValue(Variant(i));
+    ASSERT_EQ(a.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(a.isByRef(i), i % 3 == 0) << i;
+        if (i % 3 != 0) {
+            EXPECT_EQ(a[i], Variant(static_cast<int>(i))) << i;
+        }
+    }
+    a.ref(6) = Variant("written");
+    EXPECT_EQ(last, Variant("written"));
+    EXPECT_TRUE(vb::IsMissing(a[9]));
+}
+
 TEST(Dispatch, ByReferenceArgumentWritesBackByValueDoesNot) {
     Object obj = New<Sample>();
     Variant holder = "before";

@@ -106,6 +106,13 @@ TEST(Strings, ReplaceWithStartCountAndCompare) {
         {"%1年第%2期", "%1", "2026", 1, -1, Binary, "2026年第%2期"},
         {"aaa", "aa", "b", 1, -1, Binary, "ba"},
         {"", "a", "b", 1, -1, Binary, ""},
+        {"库存(小计)小计", "小计", "", 1, -1, Binary, "库存()"},
+        {"库存(小计)小计", "小计", "合", 4, 1, Binary, "合)小计"},  // start counts characters
+        {"库存", "存", "x", 3, -1, Binary, ""},
+        {"库存", "存", "x", 2, -1, Binary, "x"},
+        {"库\xe5\xad存", "\xad", "x", 1, -1, Binary, "库\xe5x存"},  // a stray byte matches only itself
+        {"库存", "\xad", "x", 1, -1, Binary, "库存"},               // never a byte inside a character
+        {"ＡＢ ab", "ａ", "c", 1, -1, Text, "cＢ cb"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Replace(c.s, c.find, c.with, c.start, c.count, c.method), c.out) << c.s;
@@ -130,6 +137,25 @@ TEST(Strings, CaseOfLettersOnly) {
     EXPECT_EQ(LCase("ÀÉŸĀĹΣЖЁＡ"), "àéÿāĺσжёａ");
     EXPECT_EQ(UCase("āĺσжёａ"), "ĀĹΣЖЁＡ");
     EXPECT_EQ(UCase("×÷"), "×÷");
+}
+
+// Keys compared as LCase makes them: equal exactly when the lower-case texts are, with a hash that agrees,
+// whether the texts are ASCII, other letters, both, or bytes that are no UTF-8.
+TEST(Strings, LCaseEqualAndHashAgreeWithLCase) {
+    const std::string_view texts[] = {
+        "",     "a",    "A",        "FBeginDate", "fbegindate", "FBeginDat", "FBeginDate ", "ÀB",
+        "àb",   "àB",   "AB",       "ÁB",         "Ÿ",          "ÿ",         "ＡＢ",        "ａｂ",
+        "ab",   "ss",   "ß",        "库存",       "库存a",      "库存A",     "a库存",       "A库存",
+        "\xC3", "\xc3", "\xC3\xA0", "\xC3\x80",   "x\xFFy",     "X\xFFY"};
+    for (const std::string_view a : texts) {
+        for (const std::string_view b : texts) {
+            const bool same = LCase(a) == LCase(b);
+            EXPECT_EQ(LCaseEqual(a, b), same) << a << " | " << b;
+            if (same) {
+                EXPECT_EQ(LCaseHash(a), LCaseHash(b)) << a << " | " << b;
+            }
+        }
+    }
 }
 
 TEST(Strings, SplitAndJoin) {

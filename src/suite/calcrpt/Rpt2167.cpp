@@ -48,8 +48,8 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
     where.Range("c.FNumber", filter.Text("BCustNumber"), filter.Text("ECustNumber"));
 
     // One row per sold line: its group and its quantity, sales and cost. Without ranges of numbers the
-    // sales summary has them per day and group; else the lines are read once (a year's are many) and
-    // summed twice from there: by group, and in total in the lines' own order.
+    // sales summary has them per day and group; else the documents' lines, held in a table of their own for
+    // each statement that sums them (by group, and in total in the lines' own order).
     const bool summary = filter.Text("BItemNumber").empty() && filter.Text("EItemNumber").empty() &&
                          filter.Text("BCustNumber").empty() && filter.Text("ECustNumber").empty() &&
                          rpt::HasSummaries(db);
@@ -94,18 +94,32 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
                                                                                : "''") +
                " AS " + column;
     };
-    const std::string sql =
-        "WITH l AS MATERIALIZED (" + lines +
-        ") SELECT 0 AS FSumSort, COALESCE(gr.FNumber, '') AS FNumber, COALESCE(gr.FName, '') AS FName, " +
+    const std::string with = summary ? std::string() : "WITH l AS MATERIALIZED (" + lines + ") ";
+    const std::string from = summary ? " FROM (" + lines + ") l" : std::string(" FROM l");
+    const std::string detail =
+        with +
+        "SELECT 0 AS FSumSort, COALESCE(gr.FNumber, '') AS FNumber, COALESCE(gr.FName, '') AS FName, " +
         std::string(g.propColumn ? "''" : "COALESCE(gr.FModel, '')") + " AS fmodel, " + prop("FProp01Name") +
-        ", " + prop("FProp07Name") + ", " + prop("FProp08Name") + ", " + groupFigures + " FROM l LEFT JOIN " +
+        ", " + prop("FProp07Name") + ", " + prop("FProp08Name") + ", " + groupFigures + from + " LEFT JOIN " +
         g.table + " gr ON gr.FItemID = l." + g.lineColumn +
         (summary ? std::string() : std::string(" GROUP BY l.") + g.lineColumn + ", gr.FItemID") +
-        " UNION ALL SELECT 101, '', '合计', '', '', '', '', " + summed + " FROM l ORDER BY FSumSort, " +
+        " ORDER BY " +
         rpt::OrderBy(filter.Text("Orderby"),
                      {"FProfit", "FAmount", "FCost", "FQty", "FProfitRate", "FNumber", "FName"},
                      "FProfit DESC");
-    return db.Execute(sql, values);
+    const std::string total = with +
+                              "SELECT 101 AS FSumSort, '' AS FNumber, '合计' AS FName, '' AS fmodel, '' AS "
+                              "FProp01Name, '' AS FProp07Name, '' AS FProp08Name, " +
+                              summed + from;
+
+    // The groups' rows, and after them the total row, read only by a caller that looks at it (the analysis
+    // charts the groups alone). The deferred row is held before the others; the recordset's own order on
+    // FSumSort (stable: the groups keep the statement's order) shows it last.
+    ado::RecordsetPtr rs = db.Execute(detail, values);
+    auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
+    rs->DeferRows("FSumSort", vb::Long(101), [cn, total, values] { return cn->Execute(total, values); });
+    rs->Sort("FSumSort");
+    return rs;
 }
 
 void Rpt2167::DefaultFilter(zpl::Dictionary& filter, const rpt::Period& period) const {

@@ -52,7 +52,7 @@ void PropertyTable::Set(int32_t processId, std::string_view name, vb::Variant va
 std::optional<vb::Variant> PropertyTable::Get(int32_t processId, std::string_view name) const {
     auto process = byProcess_.find(processId);
     if (process == byProcess_.end()) return std::nullopt;
-    auto it = process->second.find(Fold(name));
+    auto it = process->second.find(name);
     if (it == process->second.end()) return std::nullopt;
     return it->second.value;
 }
@@ -60,7 +60,7 @@ std::optional<vb::Variant> PropertyTable::Get(int32_t processId, std::string_vie
 bool PropertyTable::Remove(int32_t processId, std::string_view name) {
     auto process = byProcess_.find(processId);
     if (process == byProcess_.end()) return false;
-    auto it = process->second.find(Fold(name));
+    auto it = process->second.find(name);
     if (it == process->second.end()) return false;
     vb::Variant old = std::move(it->second.value);
     process->second.erase(it);

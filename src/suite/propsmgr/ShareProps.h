@@ -10,6 +10,7 @@
 
 #include "com/Dispatch.h"
 #include "com/Registry.h"
+#include "runtime/Strings.h"
 
 namespace suite::propsmgr {
 
@@ -36,7 +37,8 @@ private:
         std::string name;
         vb::Variant value;
     };
-    std::map<int32_t, std::unordered_map<std::string, Entry>> byProcess_;  // folded name -> entry
+    // folded name -> entry; a name is looked up as the caller spells it
+    std::map<int32_t, std::unordered_map<std::string, Entry, vb::LCaseHasher, vb::LCaseEqualTo>> byProcess_;
 };
 
 // "QAVPropsMgr.ShareProps". Late-bound members, each taking the process id (a number, or its decimal text)

@@ -1,42 +1,76 @@
 // Filter dictionaries and bound conditions.
 #include "suite/rptcore/Filter.h"
 
-#include <sstream>
+#include <cstdio>
+#include <typeinfo>
 
 #include "runtime/Clock.h"
 #include "runtime/Conversion.h"
 #include "runtime/DateTime.h"
-#include "runtime/Format.h"
 #include "runtime/Strings.h"
+#include "suite/zpl/Dictionary.h"
 
 namespace suite::rpt {
 
 Filter::Filter(com::Object dictionary) : dictionary_(std::move(dictionary)) {
     if (!dictionary_) throw vb::Error(vb::ErrNum::ObjectNotSet, "QAVReport.Filter", "报表过滤条件没有设置");
+    // Only the class itself: a class derived from it (a proxy of a dictionary elsewhere) answers through
+    // its late-bound members.
+    const com::Dispatch& target = *dictionary_;
+    if (typeid(target) == typeid(zpl::Dictionary)) local_ = static_cast<const zpl::Dictionary*>(&target);
 }
 
-vb::Variant Filter::Value(std::string_view key) const {
-    return dictionary_.item(std::string(key));
-}
-
-bool Filter::Has(std::string_view key) const {
-    vb::Variant v = Value(key);
+namespace {
+bool Given(const vb::Variant& v) {
     return !vb::IsEmpty(v) && !vb::IsNull(v);
 }
 
+// "yyyy-mm-dd" of a date's day, as Format writes it, without parsing the pattern each time.
+std::string DayText(vb::Date date) {
+    const vb::DateParts p = vb::Parts(date);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+    return buf;
+}
+}  // namespace
+
+const vb::Variant& Filter::Peek(std::string_view key, vb::Variant& held) const {
+    if (local_) {
+        if (const vb::Variant* v = local_->Value(key)) return *v;
+        return held;
+    }
+    held = dictionary_.item(key);
+    return held;
+}
+
+vb::Variant Filter::Value(std::string_view key) const {
+    vb::Variant held;
+    return Peek(key, held);
+}
+
+bool Filter::Has(std::string_view key) const {
+    vb::Variant held;
+    return Given(Peek(key, held));
+}
+
 std::string Filter::Text(std::string_view key, std::string fallback) const {
-    return Has(key) ? vb::CStr(Value(key)) : fallback;
+    vb::Variant held;
+    const vb::Variant& v = Peek(key, held);
+    return Given(v) ? vb::CStr(v) : fallback;
 }
 
 int32_t Filter::Number(std::string_view key, int32_t fallback) const {
-    if (!Has(key)) return fallback;
-    vb::Variant v = Value(key);
+    vb::Variant held;
+    const vb::Variant& v = Peek(key, held);
+    if (!Given(v)) return fallback;
     if (v.is(vb::Variant::Kind::String) && vb::Trim(v.asString()).empty()) return fallback;
     return vb::CLng(v);
 }
 
 bool Filter::Flag(std::string_view key, bool fallback) const {
-    return Has(key) ? vb::CBool(Value(key)) : fallback;
+    vb::Variant held;
+    const vb::Variant& v = Peek(key, held);
+    return Given(v) ? vb::CBool(v) : fallback;
 }
 
 std::string Filter::Date(std::string_view key, std::string fallback) const {
@@ -46,11 +80,12 @@ std::string Filter::Date(std::string_view key, std::string fallback) const {
     if (!date)
         throw vb::Error(vb::ErrNum::InvalidProcedureCall, "QAVReport.Filter",
                         "过滤条件 " + std::string(key) + " 不是日期: " + text);
-    return vb::Format(vb::Variant(*date), "yyyy-mm-dd");
+    return DayText(*date);
 }
 
 com::Object Filter::Object(std::string_view key) const {
-    vb::Variant v = Value(key);
+    vb::Variant held;
+    const vb::Variant& v = Peek(key, held);
     if (!v.is(vb::Variant::Kind::Object)) return {};
     return com::Object(v);
 }
@@ -75,26 +110,36 @@ std::string Conditions::And() const {
 
 std::string OrderBy(std::string_view requested, std::initializer_list<std::string_view> allowed,
                     std::string fallback) {
-    std::vector<std::string> words;
-    std::istringstream in{std::string(requested)};
-    for (std::string w; in >> w;) words.push_back(w);
-    if (words.empty() || words.size() > 2) return fallback;
-    std::string direction = "ASC";
-    if (words.size() == 2) {
-        std::string d = vb::UCase(words[1]);
-        if (d != "ASC" && d != "DESC") return fallback;
-        direction = d;
+    // The words between blanks (as a stream reads them), at most three of them looked at.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::string_view words[3];
+    size_t count = 0;
+    for (size_t i = 0; i < requested.size() && count < 3;) {
+        if (blank(requested[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < requested.size() && !blank(requested[i])) ++i;
+        words[count++] = requested.substr(start, i - start);
+    }
+    if (count == 0 || count > 2) return fallback;
+    std::string_view direction = "ASC";
+    if (count == 2) {
+        if (vb::LCaseEqual(words[1], "DESC"))
+            direction = "DESC";
+        else if (!vb::LCaseEqual(words[1], "ASC"))
+            return fallback;
     }
     for (std::string_view column : allowed)
-        if (vb::LCase(words[0]) == vb::LCase(std::string(column)))
-            return std::string(column) + " " + direction;
+        if (vb::LCaseEqual(words[0], column)) return std::string(column) + " " + std::string(direction);
     return fallback;
 }
 
 Period MonthToDate() {
     vb::Date today = vb::Today();
     vb::Date first = vb::DateSerial(vb::Year(today), vb::Month(today), 1);
-    return {vb::Format(vb::Variant(first), "yyyy-mm-dd"), vb::Format(vb::Variant(today), "yyyy-mm-dd")};
+    return {DayText(first), DayText(today)};
 }
 
 }  // namespace suite::rpt

@@ -9,6 +9,10 @@
 
 #include "com/Object.h"
 
+namespace zpl {
+class Dictionary;
+}
+
 namespace suite::rpt {
 
 // The named values of a filter dictionary (any object with a default Item member). A missing key reads as
@@ -29,7 +33,12 @@ public:
     com::Object Object(std::string_view key) const;
 
 private:
+    // The value under key: in the dictionary itself when it is one of ours, else read late-bound into held.
+    const vb::Variant& Peek(std::string_view key, vb::Variant& held) const;
+
     com::Object dictionary_;
+    // The dictionary when it is a local zpl::Dictionary, read without a late-bound call or a copy.
+    const zpl::Dictionary* local_ = nullptr;
 };
 
 // Conditions joined with " AND ", each value bound to a "?" in order.

@@ -5,6 +5,7 @@
 #include "runtime/Conversion.h"
 #include "runtime/Strings.h"
 #include "suite/common/Session.h"
+#include "suite/propsmgr/ShareProps.h"
 #include "win32/System.h"
 
 namespace suite::rpt {
@@ -15,8 +16,12 @@ std::string SessionPropsString() {
         // The store keeps nothing of its own (all its objects read one table): every report reads it, and
         // one object serves them all.
         com::Object store = com::Registry::Process().Shared("QAVPropsMgr.ShareProps");
-        props = vb::CStr(
-            store.call("GetProperty", static_cast<int32_t>(win32::GetCurrentProcessId()), "PropsString"));
+        const auto pid = static_cast<int32_t>(win32::GetCurrentProcessId());
+        // Our own store is asked directly; another one (a test's, another program's) through its members.
+        if (const auto* own = dynamic_cast<const propsmgr::ShareProps*>(store.ptr().get()))
+            props = vb::CStr(own->GetProperty(pid, "PropsString"));
+        else
+            props = vb::CStr(store.call("GetProperty", pid, "PropsString"));
     } catch (const vb::Error&) {
         props.clear();
     }

@@ -8,12 +8,19 @@ namespace {
 
 constexpr int kVirtualStock = 503;
 
-// The rows of a report from a CTE "r" of detail rows, with its total row after them.
+// The detail rows of a report in their order, and after them its total row over the same rows, read only by
+// a caller that looks at it (the analyses chart the detail rows alone). The deferred row is held before the
+// others; the recordset's own order on FSumSort (stable: the details keep the statement's order) shows it
+// last.
 ado::RecordsetPtr WithTotal(ado::Connection& db, const std::string& detail, const std::string& total,
                             const std::string& order, const std::vector<vb::Variant>& values) {
-    return db.Execute("WITH r AS (" + detail + ") SELECT * FROM r UNION ALL " + total +
-                          " FROM r ORDER BY FSumSort, " + order,
-                      values);
+    ado::RecordsetPtr rs = db.Execute(detail + " ORDER BY " + order, values);
+    auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
+    rs->DeferRows("FSumSort", vb::Long(101), [cn, sql = total + " FROM (" + detail + ") r", values] {
+        return cn->Execute(sql, values);
+    });
+    rs->Sort("FSumSort");
+    return rs;
 }
 
 }  // namespace
@@ -41,7 +48,8 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
     // The stock per material and warehouse, from its summary where the set keeps one.
     // The warehouse is joined to the balances only where a condition reads it: the engine keeps a join it
     // could leave out under a grouping, one look-up per balance row.
-    const std::string warehouse = where.And().empty() ? "" : " LEFT JOIN t_Stock st ON st.FItemID = b.FStockID";
+    const std::string warehouse =
+        where.And().empty() ? "" : " LEFT JOIN t_Stock st ON st.FItemID = b.FStockID";
     const std::string balances = rpt::HasSummaries(db)
                                      ? "t_StockSum"
                                      : "(SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT "
@@ -59,7 +67,9 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
         "WHERE 1 = 1" +
         item.And();
     const std::string total =
-        "SELECT 101, '', '合计', '', '', COALESCE(SUM(FBUQty), 0), 0, 0, 0, COALESCE(SUM(FBUUnitDiff), 0)";
+        "SELECT 101 AS FSumSort, '' AS FNumber, '合计' AS FName, '' AS fmodel, '' AS FBUUnitName, "
+        "COALESCE(SUM(FBUQty), 0) AS FBUQty, 0 AS FHighLimit, 0 AS FLowLimit, 0 AS FSecInv, "
+        "COALESCE(SUM(FBUUnitDiff), 0) AS FBUUnitDiff";
     return WithTotal(db, detail, total,
                      rpt::OrderBy(filter.Text("Orderby"), {"FBUUnitDiff", "FBUQty", "FNumber", "FName"},
                                   over ? "FBUUnitDiff DESC" : "FBUUnitDiff ASC"),
@@ -113,25 +123,46 @@ ado::RecordsetPtr Rpt171::Compute(ado::Connection& db, const rpt::Filter& filter
     };
     // The sums per material first, the names then joined to the few rows: the material and warehouse are
     // joined to the lines only where a condition reads them.
+    std::string lines = " FROM ICStockBill h JOIN ICStockBillEntry e ON e.FInterID = h.FInterID";
+    if (byItem) lines += " LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID";
+    if (byStock) lines += " LEFT JOIN t_Stock st ON st.FItemID = e.FStockID";
+    lines += " WHERE 1 = 1" + where.And();
     std::string sums = "SELECT e.FItemID AS FItemID";
     std::string detail =
         "SELECT 0 AS FSumSort, COALESCE(i.FNumber, '') AS FItemNumber, COALESCE(i.FName, '') AS FName, "
         "COALESCE(i.FModel, '') AS fmodel, COALESCE(u.FName, '') AS FUnitName";
-    std::string total = "SELECT 101, '', '合计', '', ''";
+    // The total row is the sum of the materials' rounded sums, as a reader adding up the rows gets it.
+    const std::string totalColumns =
+        "SELECT 101 AS FSumSort, '' AS FItemNumber, '合计' AS FName, '' AS fmodel, '' AS FUnitName";
+    std::string total = totalColumns, direct = totalColumns;
     for (const Figure& f : figures) {
-        sums += std::string(", ROUND(SUM(CASE WHEN h.FTranType IN (") + f.tranTypes + ") THEN " + f.value +
-                " ELSE 0 END), 2) AS " + f.name;
+        const std::string sum = std::string("SUM(CASE WHEN h.FTranType IN (") + f.tranTypes + ") THEN " +
+                                f.value + " ELSE 0 END)";
+        sums += ", ROUND(" + sum + ", 2) AS " + f.name;
         detail += std::string(", g.") + f.name;
-        total += std::string(", COALESCE(ROUND(SUM(") + f.name + "), 2), 0)";
+        total += std::string(", COALESCE(ROUND(SUM(g.") + f.name + "), 2), 0) AS " + f.name;
+        direct += ", COALESCE(ROUND(" + sum + ", 2), 0) AS " + f.name;
     }
-    sums += " FROM ICStockBill h JOIN ICStockBillEntry e ON e.FInterID = h.FInterID";
-    if (byItem) sums += " LEFT JOIN t_ICItem i ON i.FItemID = e.FItemID";
-    if (byStock) sums += " LEFT JOIN t_Stock st ON st.FItemID = e.FStockID";
-    sums += " WHERE 1 = 1" + where.And() + " GROUP BY e.FItemID";
-    detail += " FROM (" + sums +
-              ") g LEFT JOIN t_ICItem i ON i.FItemID = g.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
-              "i.FUnitID";
-    return WithTotal(db, detail, total, "FItemNumber", where.Values());
+    sums += lines + " GROUP BY e.FItemID";
+    detail +=
+        " FROM (" + sums +
+        ") g LEFT JOIN t_ICItem i ON i.FItemID = g.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
+        "i.FUnitID ORDER BY FItemNumber";
+
+    // The total row first. Where every line's quantity and amount is a whole number of cents (bar the
+    // binary fraction's error), so is every material's sum: rounding it changes nothing, and the total
+    // comes straight from the lines without grouping them. Else (no row) it sums the materials' sums.
+    ado::RecordsetPtr rs = db.Execute(direct + lines +
+                                          " HAVING COALESCE(MAX(ABS(e.FQty * 100 - ROUND(e.FQty * 100)) + "
+                                          "ABS(e.FAmount * 100 - ROUND(e.FAmount * 100))), 0) < 0.000001",
+                                      where.Values());
+    if (rs->Eof()) rs = db.Execute(total + " FROM (" + sums + ") g", where.Values());
+    // The materials' rows come before it, read only by a caller that looks at them (the information board
+    // wants the total alone).
+    auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
+    rs->DeferRows("FSumSort", vb::Long(0),
+                  [cn, detail, values = where.Values()] { return cn->Execute(detail, values); });
+    return rs;
 }
 
 void Rpt171::DefaultFilter(zpl::Dictionary& filter, const rpt::Period& period) const {

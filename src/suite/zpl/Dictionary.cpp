@@ -8,11 +8,6 @@
 namespace zpl {
 
 namespace {
-// Keys compare without regard to case: both the index and every look-up go through this.
-std::string Fold(std::string_view key) {
-    return vb::LCase(key);
-}
-
 // A late-bound key: a text as it is, a number as its text (Item(12) is Item("12")).
 std::string KeyArg(const com::Args& a) {
     if (!a.given(0)) throw vb::Error(vb::ErrNum::WrongArgumentCount);
@@ -20,7 +15,9 @@ std::string KeyArg(const com::Args& a) {
 }
 }  // namespace
 
-Dictionary::Dictionary() {
+Dictionary::Dictionary() = default;
+
+void Dictionary::DeclareLateMembers() {
     Property("Count", [this](com::Args&) { return vb::Long(Count()); });
     Property(
         "Item", [this](com::Args& a) { return Item(KeyArg(a)); },
@@ -35,26 +32,50 @@ Dictionary::Dictionary() {
     });
 }
 
-const vb::Variant* Dictionary::Find(std::string_view key) const {
-    auto it = position_.find(Fold(key));
-    return it == position_.end() ? nullptr : &entries_[it->second].value;
+size_t Dictionary::Position(std::string_view key, size_t hash) const {
+    if (index_.empty()) {
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].hash == hash && vb::LCaseEqual(entries_[i].key, key)) return i;
+        return entries_.size();
+    }
+    for (auto [it, end] = index_.equal_range(hash); it != end; ++it)
+        if (vb::LCaseEqual(entries_[it->second].key, key)) return it->second;
+    return entries_.size();
+}
+
+const vb::Variant* Dictionary::Value(std::string_view key) const {
+    const size_t at = Position(key, vb::LCaseHash(key));
+    return at < entries_.size() ? &entries_[at].value : nullptr;
 }
 
 vb::Variant Dictionary::Item(std::string_view key) const {
-    const vb::Variant* v = Find(key);
+    const vb::Variant* v = Value(key);
     return v ? *v : vb::Variant();
 }
 
 void Dictionary::Put(std::string_view key, vb::Variant value) {
-    auto [it, added] = position_.try_emplace(Fold(key), entries_.size());
-    if (added)
-        entries_.push_back({std::string(key), std::move(value)});
-    else
-        entries_[it->second].value = std::move(value);
+    const size_t hash = vb::LCaseHash(key);
+    if (const size_t at = Position(key, hash); at < entries_.size()) {
+        entries_[at].value = std::move(value);
+        return;
+    }
+    entries_.push_back({std::string(key), hash, std::move(value)});
+    try {
+        if (!index_.empty()) {
+            index_.emplace(hash, entries_.size() - 1);
+        } else if (entries_.size() > kScanned) {
+            index_.reserve(entries_.size() * 2);
+            for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].hash, i);
+        }
+    } catch (...) {
+        index_.clear();
+        entries_.pop_back();
+        throw;
+    }
 }
 
 vb::Variant Dictionary::GetValue(std::string_view key, vb::Variant fallback) const {
-    const vb::Variant* v = Find(key);
+    const vb::Variant* v = Value(key);
     return v ? *v : std::move(fallback);
 }
 
@@ -62,7 +83,7 @@ void Dictionary::RemoveAll() noexcept {
     // Moved out first: releasing a value may run code that reads this dictionary.
     auto gone = std::move(entries_);
     entries_.clear();
-    position_.clear();
+    index_.clear();
 }
 
 std::vector<std::string> Dictionary::Keys() const {

@@ -11,6 +11,7 @@
 
 #include "com/Object.h"
 #include "com/Registry.h"
+#include "runtime/Strings.h"
 
 namespace zpl {
 
@@ -35,7 +36,7 @@ public:
         Put(key, vb::Variant(obj));
     }
     // True when the key is present.
-    bool Lookup(std::string_view key) const { return Find(key) != nullptr; }
+    bool Lookup(std::string_view key) const { return Value(key) != nullptr; }
     // The value under key, or fallback when the key is missing.
     vb::Variant GetValue(std::string_view key, vb::Variant fallback) const;
     void RemoveAll() noexcept;
@@ -48,15 +49,28 @@ public:
     using com::Dispatch::Get;
     using com::Dispatch::Put;
 
+    // The value under key without a copy; nullptr when the key is missing. Valid until the next change.
+    const vb::Variant* Value(std::string_view key) const;
+
+protected:
+    // Most dictionaries are filled and read from C++ only (every report filter): the member table is made
+    // at the first late-bound call.
+    void DeclareLateMembers() override;
+
 private:
     struct Entry {
-        std::string key;
+        std::string key;  // as first put
+        size_t hash;      // vb::LCaseHash(key)
         vb::Variant value;
     };
-    const vb::Variant* Find(std::string_view key) const;
+    // Place of the key in entries_, or entries_.size().
+    size_t Position(std::string_view key, size_t hash) const;
 
-    std::vector<Entry> entries_;                        // in the order the keys were first put
-    std::unordered_map<std::string, size_t> position_;  // key folded to lower case -> place in entries_
+    // Keys compare as LCase makes them, without a folded copy. A filter holds a few dozen keys: those are
+    // found by their hashes in order; a larger dictionary keeps an index of the hashes.
+    static constexpr size_t kScanned = 32;
+    std::vector<Entry> entries_;                     // in the order the keys were first put
+    std::unordered_multimap<size_t, size_t> index_;  // hash -> place; only beyond kScanned entries
 };
 
 // Registers the library's creatable classes, "ZPL.Dictionary" and "ZPL.List".

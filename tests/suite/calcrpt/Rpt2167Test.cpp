@@ -71,6 +71,15 @@ TEST_F(Rpt2167Test, OrderingIsOneOfItsColumnsOrTheDefault) {
     for (byName->MoveFirst(); !byName->Eof(); byName->MoveNext())
         names.push_back(vb::CStr(byName->Fields()["FName"].Value()));
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    // Looked at after the groups alone, the total row comes after them, and they keep their order.
+    byName->Filter("");
+    std::vector<std::string> all;
+    for (byName->MoveFirst(); !byName->Eof(); byName->MoveNext())
+        all.push_back(vb::CStr(byName->Fields()["FName"].Value()));
+    ASSERT_EQ(all.size(), names.size() + 1);
+    EXPECT_EQ(all.back(), "合计");
+    all.pop_back();
+    EXPECT_EQ(all, names);
     for (const char* hostile : {"FProfit; DROP TABLE ICSale", "(SELECT 1) DESC", "FNoSuchColumn"}) {
         auto rs = Run(1, 0, hostile);
         rs->Filter("Fsumsort<>101");

@@ -24,6 +24,42 @@ TEST(Dictionary, KeepsTheOrderOfFirstPutAndReplacesInPlace) {
     EXPECT_TRUE(filter->Lookup("eDate"));
 }
 
+TEST(Dictionary, KeysOfOtherAlphabetsCompareAsLowerCaseTexts) {
+    auto d = Dictionary::New();
+    d->Put("ÀÉ库存", 1);
+    d->Put("ＡＢ", 2);
+    d->Put("ß", 3);
+    com::Object late = d;
+    EXPECT_EQ(d->Get("àé库存"), Variant(1));
+    EXPECT_EQ(late.item("àÉ库存"), Variant(1));
+    EXPECT_EQ(d->Get("ａｂ"), Variant(2));
+    EXPECT_FALSE(d->Has("AB"));  // full-width letters are other letters than ASCII ones
+    EXPECT_FALSE(d->Has("SS"));  // no letter becomes two
+    EXPECT_FALSE(d->Has("ÀE库存"));
+    d->Put("àé库存", 4);  // the same key: replaced where it stands, first spelling kept
+    EXPECT_EQ(d->Keys(), (Keys{"ÀÉ库存", "ＡＢ", "ß"}));
+    EXPECT_EQ(d->Get("ÀÉ库存"), Variant(4));
+}
+
+// Small and large dictionaries find their keys by different means; both must behave alike, also after
+// RemoveAll brings a large one back to small.
+TEST(Dictionary, ManyKeysBehaveAsFew) {
+    auto d = Dictionary::New();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 100; ++i) d->Put("Key" + std::to_string(i), i);
+        for (int i = 0; i < 100; i += 7) d->Put("KEY" + std::to_string(i), -i);
+        d->Put("ÀÉ", 1000);
+        EXPECT_EQ(d->Count(), 101);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(d->Get("key" + std::to_string(i)), Variant(i % 7 ? i : -i)) << i;
+        EXPECT_EQ(d->Get("àé"), Variant(1000));
+        EXPECT_FALSE(d->Has("Key100"));
+        EXPECT_EQ(d->Keys().front(), "Key0");
+        d->RemoveAll();
+        EXPECT_FALSE(d->Has("Key1"));
+    }
+}
+
 TEST(Dictionary, ValuesKeepTheirSubtype) {
     auto inner = Dictionary::New();
     const Variant values[] = {vb::Integer(0), vb::Long(0), true,
