@@ -20,6 +20,8 @@ std::string FieldText(ado::Recordset& rs, const char* field) {
 
 // Subtotal markers do not belong in a label.
 std::string WithoutSubtotal(std::string text) {
+    // Most labels carry no marker at all.
+    if (text.find("小计") == std::string::npos) return text;
     text = vb::Replace(text, "(小计)", "");
     return vb::Replace(text, "小计", "");
 }

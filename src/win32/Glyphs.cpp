@@ -18,6 +18,18 @@ struct FontFileGlyphs::Face {
     }
 };
 
+const uint64_t* Glyph::RowMasks() const {
+    if (width <= 0 || width > 64 || height <= 0 || ink.size() != static_cast<size_t>(width) * height)
+        return nullptr;
+    if (rowMasks_.size() != static_cast<size_t>(height)) {
+        rowMasks_.assign(static_cast<size_t>(height), 0);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (Ink(x, y)) rowMasks_[static_cast<size_t>(y)] |= uint64_t{1} << x;
+    }
+    return rowMasks_.data();
+}
+
 FontFileGlyphs::FontFileGlyphs(std::filesystem::path file) : file_(std::move(file)) {}
 
 FontFileGlyphs::~FontFileGlyphs() = default;

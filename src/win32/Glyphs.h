@@ -18,6 +18,12 @@ struct Glyph {
     int32_t advance = 0;  // how far the face moves on after it, in pixels; 0 when the source does not say
 
     bool Ink(int32_t x, int32_t y) const { return ink[static_cast<size_t>(y) * width + x] != 0; }
+
+    // The ink as one mask a row, bit x for column x, made at the first call: text is drawn by visiting only
+    // the inked pixels. Null for a glyph wider than 64 pixels or with ink of the wrong size.
+    const uint64_t* RowMasks() const;
+    // RowMasks' store (left out of a glyph's initialiser: Glyph{left, top, width, height, ink, advance}).
+    mutable std::vector<uint64_t> rowMasks_{};
 };
 
 class GlyphSource {

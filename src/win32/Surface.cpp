@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -56,16 +58,16 @@ constexpr std::array<std::array<uint8_t, 5>, 95> kGlyphs{{
 }};
 __extension__ typedef __int128 Wide;
 
-// The same glyphs row by row, one byte a pixel (non-zero is ink), as the glyph source gives its glyphs.
+// The same glyphs as one mask a row, bit col for column col.
 constexpr int32_t kAsciiWidth = 5, kAsciiHeight = 7;
-using AsciiInk = std::array<uint8_t, kAsciiWidth * kAsciiHeight>;
-constexpr std::array<AsciiInk, 95> kAsciiInk = [] {
-    std::array<AsciiInk, 95> out{};
+using AsciiRows = std::array<uint64_t, kAsciiHeight>;
+constexpr std::array<AsciiRows, 95> kAsciiRows = [] {
+    std::array<AsciiRows, 95> out{};
     for (size_t g = 0; g < out.size(); ++g)
         for (int32_t row = 0; row < kAsciiHeight; ++row)
             for (int32_t col = 0; col < kAsciiWidth; ++col)
-                out[g][static_cast<size_t>(row * kAsciiWidth + col)] =
-                    (kGlyphs[g][static_cast<size_t>(col)] >> row) & 1;
+                if ((kGlyphs[g][static_cast<size_t>(col)] >> row) & 1)
+                    out[g][static_cast<size_t>(row)] |= uint64_t{1} << col;
     return out;
 }();
 
@@ -119,7 +121,17 @@ Surface::Surface(int32_t width, int32_t height, COLORREF fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       uniform_(true),
-      fill_(fill) {}
+      fill_(fill) {
+    Touch();
+}
+
+void Surface::Touch() {
+    // Every drawing call touches, SetPixel pixel by pixel: the counting stays within the thread, whose
+    // range of stamps is taken once from a process-wide count.
+    static std::atomic<uint64_t> threads{0};
+    thread_local uint64_t next = (threads.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+    stamp_ = ++next;
+}
 
 bool Surface::operator==(const Surface& other) const {
     if (width_ != other.width_ || height_ != other.height_) return false;
@@ -139,6 +151,7 @@ void Surface::MakeOwn() const {
 }
 
 void Surface::Fill(COLORREF c) {
+    Touch();
     if (uniform_)
         fill_ = c;
     else
@@ -155,6 +168,7 @@ RECT Surface::Clip(const RECT& r) const {
 void Surface::FillRect(const RECT& r, COLORREF c) {
     const RECT k = Clip(r);
     if (k.left >= k.right || k.top >= k.bottom) return;
+    Touch();
     const size_t w = static_cast<size_t>(k.width());
     if (w == static_cast<size_t>(width_)) {
         // Whole rows lie one after another.
@@ -206,6 +220,7 @@ void Surface::Line(POINT from, POINT to, COLORREF c, bool dotted) {
         return step > 0 ? p >= size : step < 0 ? p < 0 : p < 0 || p >= size;
     };
     if (major == 0) return;
+    Touch();
 
     const int64_t px0 = from.x, py0 = from.y;
     const int64_t majorEntry = xMajor ? entry(px0, sx, width_) : entry(py0, sy, height_);
@@ -239,6 +254,7 @@ void Surface::Line(POINT from, POINT to, COLORREF c, bool dotted) {
 }
 
 void Surface::Resize(int32_t width, int32_t height, bool keepContent, COLORREF fill) {
+    Touch();
     if (uniform_ && (!keepContent || fill == fill_)) {
         // Kept or not, all of it is the one colour.
         width_ = std::max(width, 0);
@@ -264,6 +280,7 @@ void Surface::Blit(const Surface& src, const RECT& part, int32_t x, int32_t y,
     // Then clip the destination rectangle to this surface and map back into the source.
     const RECT d = Clip({x, y, x + s.width(), y + s.height()});
     if (d.left >= d.right || d.top >= d.bottom) return;
+    Touch();
     if (!transparent && &src != this) {
         // Rows of the source copied whole; a surface laid onto itself keeps the pixel-by-pixel order below.
         for (int32_t dy = d.top; dy < d.bottom; ++dy)
@@ -291,27 +308,57 @@ Surface Surface::Scaled(int32_t width, int32_t height) const {
     return out;
 }
 
-void Surface::PlotRows(int32_t x, int32_t y, const uint8_t* ink, int32_t width, int32_t height, COLORREF c,
-                       const RECT& k, int32_t strikes) {
-    // The rows and columns that can show are worked out once per glyph and strike, and each pixel of them
-    // is written without a branch: ink takes the colour, the rest keeps its own.
+void Surface::PlotMasks(int32_t x, int32_t y, const uint64_t* rows, int32_t width, int32_t height, COLORREF c,
+                        const RECT& k, int32_t strikes) {
+    // Only inked pixels are visited: the lowest set bit of what is left of the row, one after another.
     const int32_t row0 = std::max(0, k.top - y), row1 = std::min(height, k.bottom - y);
     for (int32_t s = 0; s < strikes; ++s) {
         const int32_t col0 = std::max(0, k.left - x - s), col1 = std::min(width, k.right - x - s);
         if (col0 >= col1) continue;
+        const uint64_t below1 = col1 >= 64 ? ~uint64_t{0} : (uint64_t{1} << col1) - 1;
+        const uint64_t keep = below1 & ~((uint64_t{1} << col0) - 1);
         for (int32_t row = row0; row < row1; ++row) {
-            const uint8_t* line = ink + static_cast<size_t>(row) * width;
+            uint64_t ink = rows[row] & keep;
+            if (!ink) continue;
             COLORREF* out = Row(y + row);
-            for (int32_t col = col0; col < col1; ++col) {
-                COLORREF& pixel = out[x + s + col];
-                pixel = line[col] ? c : pixel;
-            }
+            const int32_t at = x + s;
+            do {
+                out[at + std::countr_zero(ink)] = c;
+                ink &= ink - 1;
+            } while (ink);
         }
     }
 }
 
+int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, RECT& inked) {
+    // Every glyph's ink: the built-in glyphs stay in their cells, a glyph source's ones lie where they say.
+    RECT ink{x, y, x, y + kCellHeight};
+    const auto widen = [&ink](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        ink = {std::min(ink.left, left), std::min(ink.top, top), std::max(ink.right, right),
+               std::max(ink.bottom, bottom)};
+    };
+    const int32_t width = DrawText(x, y, utf8, c);
+    ink.right = x + width;
+    if (!IsAscii(utf8)) {
+        int32_t pen = x;
+        for (const char32_t cp : vb::utf8::Decode(utf8)) {
+            if (cp >= 0x80)
+                if (const Glyph* g = Glyphs().Find(cp))
+                    widen(pen + g->left, y + g->top, pen + g->left + g->width, y + g->top + g->height);
+            pen += CellsOf(cp) * kCellWidth;
+        }
+    }
+    if (ink.left < ink.right && ink.top < ink.bottom)
+        inked = inked.left < inked.right && inked.top < inked.bottom
+                    ? RECT{std::min(inked.left, ink.left), std::min(inked.top, ink.top),
+                           std::max(inked.right, ink.right), std::max(inked.bottom, ink.bottom)}
+                    : ink;
+    return width;
+}
+
 int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, std::optional<RECT> clip,
                           bool bold) {
+    Touch();
     const RECT k = Clip(clip.value_or(RECT{0, 0, width_, height_}));
     const int32_t strikes = bold ? 2 : 1;
     const bool visible = k.left < k.right && k.top < k.bottom;
@@ -325,8 +372,8 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
     const auto draw = [&](char32_t cp) {
         if (cp >= 0x20 && cp <= 0x7E) {
             if (visible)
-                PlotRows(pen, y + kGlyphTop, kAsciiInk[cp - 0x20].data(), kAsciiWidth, kAsciiHeight, c, k,
-                         strikes);
+                PlotMasks(pen, y + kGlyphTop, kAsciiRows[cp - 0x20].data(), kAsciiWidth, kAsciiHeight, c, k,
+                          strikes);
             pen += kCellWidth;
             return;
         }
@@ -335,17 +382,19 @@ int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF 
             pen += kCellWidth;
             return;
         }
-        const Glyph* glyph = Glyphs().Find(cp);
+        const Glyph* found = Glyphs().Find(cp);
+        // A glyph too wide for the row masks (none of a 12-pixel face is) shows as a box like a missing one.
+        const Glyph* glyph = found && (found->ink.empty() || found->RowMasks()) ? found : nullptr;
         const int32_t cells =
             cp < 0x80 || !(IsWide(cp) ||
-                           (glyph && std::max(glyph->advance, glyph->left + glyph->width) > kCellWidth))
+                           (found && std::max(found->advance, found->left + found->width) > kCellWidth))
                 ? 1
                 : 2;
         const int32_t cellWidth = cells * kCellWidth;
         if (glyph) {
             if (visible && !glyph->ink.empty())
-                PlotRows(pen + glyph->left, y + glyph->top, glyph->ink.data(), glyph->width, glyph->height, c,
-                         k, strikes);
+                PlotMasks(pen + glyph->left, y + glyph->top, glyph->RowMasks(), glyph->width, glyph->height, c,
+                          k, strikes);
         } else {
             // No glyph: an outlined box where the character stands.
             const int32_t left = pen, right = pen + cellWidth - 2, top = y + kGlyphTop - 1,

@@ -1,8 +1,10 @@
 // "QAVNQSBase.SystemProfile": the account set's settings (t_SystemProfile).
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "ado/Connection.h"
 #include "com/Dispatch.h"
 #include "com/Registry.h"
 
@@ -12,6 +14,8 @@ namespace suite::nqsbase {
 //   GetProfile(propsString, category, key)  the setting of the account set named by the login context:
 //       a number (Long, or Double with a fraction) when the stored text is one, else the trimmed text;
 //       Empty when the setting is missing or Null. A context without an account database raises.
+// The account database is opened at the first call and kept for the calls after it with the same login
+// context: a caller asks for several settings in a row, and each open costs more than the lookup.
 class SystemProfile final : public com::Dispatch {
 public:
     SystemProfile();
@@ -19,6 +23,10 @@ public:
 
     vb::Variant GetProfile(std::string_view propsString, std::string_view category,
                            std::string_view key) const;
+
+private:
+    mutable ado::ConnectionPtr db_;
+    mutable std::string dbProps_;
 };
 
 // Registers "QAVNQSBase.SystemProfile".

@@ -29,5 +29,19 @@ TEST_F(SystemProfileTest, GetProfileGivesNumbersTextsAndEmpty) {
         qavtest::ErrorOf([&] { profile.call("GetProfile", "UserName=x;", "IC", "StartYear"); }).Number(), 0);
 }
 
+// One object asked again and again keeps its database, never the values: a setting changed between two
+// calls is read afresh, and a failed context leaves the next good one working.
+TEST_F(SystemProfileTest, RepeatedCallsReadTheSettingAfresh) {
+    com::Registry registry;
+    Register(registry);
+    com::Object profile = registry.Create("QAVNQSBase.SystemProfile");
+    EXPECT_EQ(profile.call("GetProfile", Props(), "IC", "StartPeriod"), vb::Variant(vb::Long(1)));
+    console->Execute("UPDATE t_SystemProfile SET FValue = '7' WHERE FCategory = 'IC' AND FKey = 'StartPeriod'");
+    EXPECT_EQ(profile.call("GetProfile", Props(), "IC", "StartPeriod"), vb::Variant(vb::Long(7)));
+    EXPECT_NE(
+        qavtest::ErrorOf([&] { profile.call("GetProfile", "UserName=x;", "IC", "StartYear"); }).Number(), 0);
+    EXPECT_EQ(profile.call("GetProfile", Props(), "IC", "StartYear"), vb::Variant(vb::Long(2025)));
+}
+
 }  // namespace
 }  // namespace suite::nqsbase
