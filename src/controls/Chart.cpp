@@ -343,18 +343,7 @@ void Chart::SetData(const Variant& value) {
 void Chart::Erase() {
     win32::Surface* surface = win32::Windows().SurfaceOf(hWnd());
     if (!surface) return;
-    const win32::RECT area{0, 0, surface->Width(), surface->Height()};
-    const win32::COLORREF backdrop = BackdropColour();
-    // A window of one colour holds no pixels yet; clearing a part of it would make them all.
-    const bool intact = drawn_.surface == surface && drawn_.stamp == surface->Stamp() && drawn_.area == area &&
-                        drawn_.backdrop == backdrop &&
-                        surface->Pixels().size() == static_cast<size_t>(area.width()) * area.height();
-    if (intact)
-        for (const win32::RECT& r : drawn_.marks) surface->FillRect(r, backdrop);
-    std::vector<win32::RECT> marks;
-    marks.reserve(drawn_.marks.size());
-    Paint(*surface, area, &marks, !intact);
-    drawn_ = {surface, surface->Stamp(), area, backdrop, std::move(marks)};
+    Draw(*surface, {0, 0, surface->Width(), surface->Height()});
 }
 
 }  // namespace controls

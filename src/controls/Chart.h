@@ -381,27 +381,9 @@ public:
     static win32::COLORREF DefaultSeriesColor(int32_t series);
 
 protected:
-    // Draws into the whole window. When the window still holds the last picture drawn there (its surface's
-    // stamp unchanged) on the same backdrop, only what that picture laid over the backdrop is cleared
-    // rather than the whole window: the result is the same, pixel for pixel.
     void Erase() override;
 
 private:
-    // Draws into area; with marks, every rectangle drawn into after the backdrop is added to it, and the
-    // backdrop itself is filled only with fillBackdrop.
-    void Paint(win32::Surface& surface, const win32::RECT& area, std::vector<win32::RECT>* marks,
-               bool fillBackdrop) const;
-    win32::COLORREF BackdropColour() const;
-
-    // The last picture Erase left in the window.
-    struct Drawn {
-        const win32::Surface* surface = nullptr;
-        uint64_t stamp = 0;
-        win32::RECT area{};
-        win32::COLORREF backdrop = 0;
-        std::vector<win32::RECT> marks;
-    };
-    Drawn drawn_;
     std::shared_ptr<chart::DataGrid> grid_;
     std::shared_ptr<chart::Legend> legend_;
     std::shared_ptr<chart::Backdrop> backdrop_;

@@ -50,45 +50,12 @@ std::string TickText(double v) {
     return vb::Format(v, std::abs(v - std::round(v)) < 1e-9 ? "#,##0" : "#,##0.##");
 }
 
-// The surface a picture is drawn on, noting with marks (when given) the rectangle of each drawing call.
-struct Canvas {
-    Surface& s;
-    std::vector<RECT>* marks;
-
-    void Mark(const RECT& r) const {
-        if (marks && r.left < r.right && r.top < r.bottom) marks->push_back(r);
-    }
-    void FillRect(const RECT& r, COLORREF c) const {
-        s.FillRect(r, c);
-        Mark(r);
-    }
-    void FrameRect(const RECT& r, COLORREF c) const {
-        s.FrameRect(r, c);
-        if (r.right <= r.left || r.bottom <= r.top) return;
-        Mark({r.left, r.top, r.right, r.top + 1});
-        Mark({r.left, r.bottom - 1, r.right, r.bottom});
-        Mark({r.left, r.top, r.left + 1, r.bottom});
-        Mark({r.right - 1, r.top, r.right, r.bottom});
-    }
-    void DrawText(int x, int y, std::string_view text, COLORREF c) const {
-        if (!marks) {
-            s.DrawText(x, y, text, c);
-            return;
-        }
-        RECT inked{};
-        s.DrawText(x, y, text, c, inked);
-        Mark(inked);
-    }
-};
-
 // A line one pixel thick in a pen style: solid, dashed (four on, two off) or dotted (every other pixel). It
 // runs along x when x1 > x0, else along y when y1 > y0, from (x0, y0) and as long as the longer span.
-void StyledLine(const Canvas& canvas, int x0, int y0, int x1, int y1, COLORREF c, int32_t style) {
+void StyledLine(Surface& s, int x0, int y0, int x1, int y1, COLORREF c, int32_t style) {
     if (style == PenNone) return;
-    Surface& s = canvas.s;
     const int length = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
     const bool alongX = x1 > x0, alongY = y1 > y0;
-    canvas.Mark({x0, y0, x0 + (alongX ? length : 1), y0 + (alongY ? length : 1)});
     if (alongX != alongY && style != PenDot) {
         // Straight solid stretches (the whole line, or each dash) are filled as rectangles.
         const int run = style == PenDash ? 4 : length, period = style == PenDash ? 6 : length;
@@ -122,17 +89,7 @@ COLORREF Chart::DefaultSeriesColor(int32_t series) {
     return palette[((series - 1) % n + n) % n];
 }
 
-win32::COLORREF Chart::BackdropColour() const {
-    const chart::Fill& fill = backdrop_->Fill();
-    return fill.Style == FillBrush ? fill.Brush().FillColor().Or(kWhite) : win32::ResolveColor(BackColor());
-}
-
 void Chart::Draw(Surface& s, const RECT& area) const {
-    Paint(s, area, nullptr, true);
-}
-
-void Chart::Paint(Surface& surface, const RECT& area, std::vector<RECT>* marks, bool fillBackdrop) const {
-    const Canvas s{surface, marks};
     const chart::DataGrid& grid = *grid_;
     const chart::Plot& plot = *plot_;
     const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
@@ -141,7 +98,9 @@ void Chart::Paint(Surface& surface, const RECT& area, std::vector<RECT>* marks, 
     };
 
     // Backdrop and frame.
-    if (fillBackdrop) surface.FillRect(area, BackdropColour());
+    const chart::Fill& fill = backdrop_->Fill();
+    s.FillRect(area, fill.Style == FillBrush ? fill.Brush().FillColor().Or(kWhite)
+                                             : win32::ResolveColor(BackColor()));
     if (backdrop_->Frame().Style != FrameNone) s.FrameRect(area, backdrop_->Frame().FrameColor().Or(kBlack));
     int left = area.left + kPad, top = area.top + kPad, right = area.right - kPad,
         bottom = area.bottom - kPad;

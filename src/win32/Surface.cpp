@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -121,17 +120,7 @@ Surface::Surface(int32_t width, int32_t height, COLORREF fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       uniform_(true),
-      fill_(fill) {
-    Touch();
-}
-
-void Surface::Touch() {
-    // Every drawing call touches, SetPixel pixel by pixel: the counting stays within the thread, whose
-    // range of stamps is taken once from a process-wide count.
-    static std::atomic<uint64_t> threads{0};
-    thread_local uint64_t next = (threads.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
-    stamp_ = ++next;
-}
+      fill_(fill) {}
 
 bool Surface::operator==(const Surface& other) const {
     if (width_ != other.width_ || height_ != other.height_) return false;
@@ -151,7 +140,6 @@ void Surface::MakeOwn() const {
 }
 
 void Surface::Fill(COLORREF c) {
-    Touch();
     if (uniform_)
         fill_ = c;
     else
@@ -168,7 +156,6 @@ RECT Surface::Clip(const RECT& r) const {
 void Surface::FillRect(const RECT& r, COLORREF c) {
     const RECT k = Clip(r);
     if (k.left >= k.right || k.top >= k.bottom) return;
-    Touch();
     const size_t w = static_cast<size_t>(k.width());
     if (w == static_cast<size_t>(width_)) {
         // Whole rows lie one after another.
@@ -220,7 +207,6 @@ void Surface::Line(POINT from, POINT to, COLORREF c, bool dotted) {
         return step > 0 ? p >= size : step < 0 ? p < 0 : p < 0 || p >= size;
     };
     if (major == 0) return;
-    Touch();
 
     const int64_t px0 = from.x, py0 = from.y;
     const int64_t majorEntry = xMajor ? entry(px0, sx, width_) : entry(py0, sy, height_);
@@ -254,7 +240,6 @@ void Surface::Line(POINT from, POINT to, COLORREF c, bool dotted) {
 }
 
 void Surface::Resize(int32_t width, int32_t height, bool keepContent, COLORREF fill) {
-    Touch();
     if (uniform_ && (!keepContent || fill == fill_)) {
         // Kept or not, all of it is the one colour.
         width_ = std::max(width, 0);
@@ -280,7 +265,6 @@ void Surface::Blit(const Surface& src, const RECT& part, int32_t x, int32_t y,
     // Then clip the destination rectangle to this surface and map back into the source.
     const RECT d = Clip({x, y, x + s.width(), y + s.height()});
     if (d.left >= d.right || d.top >= d.bottom) return;
-    Touch();
     if (!transparent && &src != this) {
         // Rows of the source copied whole; a surface laid onto itself keeps the pixel-by-pixel order below.
         for (int32_t dy = d.top; dy < d.bottom; ++dy)
@@ -330,35 +314,8 @@ void Surface::PlotMasks(int32_t x, int32_t y, const uint64_t* rows, int32_t widt
     }
 }
 
-int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, RECT& inked) {
-    // Every glyph's ink: the built-in glyphs stay in their cells, a glyph source's ones lie where they say.
-    RECT ink{x, y, x, y + kCellHeight};
-    const auto widen = [&ink](int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        ink = {std::min(ink.left, left), std::min(ink.top, top), std::max(ink.right, right),
-               std::max(ink.bottom, bottom)};
-    };
-    const int32_t width = DrawText(x, y, utf8, c);
-    ink.right = x + width;
-    if (!IsAscii(utf8)) {
-        int32_t pen = x;
-        for (const char32_t cp : vb::utf8::Decode(utf8)) {
-            if (cp >= 0x80)
-                if (const Glyph* g = Glyphs().Find(cp))
-                    widen(pen + g->left, y + g->top, pen + g->left + g->width, y + g->top + g->height);
-            pen += CellsOf(cp) * kCellWidth;
-        }
-    }
-    if (ink.left < ink.right && ink.top < ink.bottom)
-        inked = inked.left < inked.right && inked.top < inked.bottom
-                    ? RECT{std::min(inked.left, ink.left), std::min(inked.top, ink.top),
-                           std::max(inked.right, ink.right), std::max(inked.bottom, ink.bottom)}
-                    : ink;
-    return width;
-}
-
 int32_t Surface::DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, std::optional<RECT> clip,
                           bool bold) {
-    Touch();
     const RECT k = Clip(clip.value_or(RECT{0, 0, width_, height_}));
     const int32_t strikes = bold ? 2 : 1;
     const bool visible = k.left < k.right && k.top < k.bottom;

@@ -48,7 +48,6 @@ public:
     bool SetPixel(int32_t x, int32_t y, COLORREF c) {
         if (!Contains(x, y)) return false;
         At(x, y) = c;
-        Touch();
         return true;
     }
 
@@ -85,20 +84,12 @@ public:
     // text in pixels.
     int32_t DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c,
                      std::optional<RECT> clip = std::nullopt, bool bold = false);
-    // The same, widening *inked to take in every pixel the text may have drawn (an empty rectangle
-    // before the first).
-    int32_t DrawText(int32_t x, int32_t y, std::string_view utf8, COLORREF c, RECT& inked);
     // Draws a caption's shown text (ShowCaption) as DrawText does, its access key's character underlined on
     // the cell's bottom row. Returns the width of the shown text.
     int32_t DrawCaption(int32_t x, int32_t y, std::string_view caption, COLORREF c,
                         std::optional<RECT> clip = std::nullopt, bool bold = false);
     // Width in pixels DrawText would take (one line; line breaks are not interpreted).
     static int32_t TextWidth(std::string_view utf8);
-
-    // Changes with every drawing call, size change and new picture, and is the same only for surfaces
-    // holding the same picture (a copy keeps it): a painter that finds the stamp it left knows that its
-    // picture is still there, pixel for pixel.
-    uint64_t Stamp() const { return stamp_; }
 
     const std::vector<COLORREF>& Pixels() const {
         Own();
@@ -136,7 +127,6 @@ private:
         return pixels_[static_cast<size_t>(y) * width_ + x];
     }
     RECT Clip(const RECT& r) const;
-    void Touch();
 
     int32_t width_ = 0;
     int32_t height_ = 0;
@@ -144,7 +134,6 @@ private:
     mutable std::vector<COLORREF> pixels_;
     mutable bool uniform_ = false;
     COLORREF fill_ = 0;
-    uint64_t stamp_ = 0;
 };
 
 }  // namespace win32

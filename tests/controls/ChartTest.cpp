@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "com/Object.h"
@@ -278,55 +276,6 @@ TEST_F(ChartInForm, RefreshDrawsOntoItsWindow) {
     EXPECT_EQ(window->Width(), 320);
     EXPECT_EQ(BarsOf(*window, kSeriesColours[0]).size(), 1u);
     EXPECT_EQ(BarsOf(*window, kSeriesColours[1]).size(), 1u);
-}
-
-// A window that still holds the chart's last picture is redrawn by clearing only what that picture laid
-// over the backdrop; every redrawing must still give exactly the picture a whole drawing gives, whatever
-// happened to the window or the chart in between.
-TEST_F(ChartInForm, RedrawingOntoItsWindowGivesTheWholeDrawingsPicture) {
-    forms::Form form;
-    auto chart = com::New<Chart>();
-    chart->SetContainer(form);
-    chart->Move(0, 0, 4800, 3000);
-    form.Show();
-    win32::Surface* window = win32::Windows().SurfaceOf(chart->hWnd());
-    ASSERT_TRUE(window);
-    const auto wholeDrawing = [&] {
-        win32::Surface fresh(window->Width(), window->Height(), RGB(1, 2, 3));
-        chart->Draw(fresh, {0, 0, fresh.Width(), fresh.Height()});
-        return fresh;
-    };
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"first picture", [&] { FillByName(chart, {""}, {"一号库", "二号库", "三号库"}, {{900, 120.5, 4000}}); }},
-        {"the same again", [&] { chart->Refresh(); }},
-        {"fewer and lower bars, other labels",
-         [&] { FillByName(chart, {""}, {"甲", "乙"}, {{10, 5}}); }},
-        {"another layout", [&] { FillByName(chart, {"客户甲", "客户乙"}, {"应收", "实收"}, {{5, 80}, {60, 7}}); }},
-        {"something else drew on the window",
-         [&] {
-             window->FillRect({30, 30, 200, 120}, RGB(255, 0, 0));
-             chart->Refresh();
-         }},
-        {"another backdrop colour",
-         [&] {
-             chart->Backdrop().Fill().Brush().FillColor().Set(250, 240, 200);
-             chart->Refresh();
-         }},
-        {"resized", [&] {
-             chart->Move(0, 0, 3600, 2400);
-             chart->Refresh();
-         }},
-        {"no frame", [&] {
-             chart->Backdrop().Frame().Style = FrameNone;
-             chart->Refresh();
-         }},
-    };
-    for (const auto& [what, step] : steps) {
-        step();
-        window = win32::Windows().SurfaceOf(chart->hWnd());
-        ASSERT_TRUE(window);
-        EXPECT_TRUE(*window == wholeDrawing()) << what;
-    }
 }
 
 }  // namespace
