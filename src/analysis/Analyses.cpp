@@ -119,6 +119,7 @@ std::shared_ptr<zpl::Dictionary> AnalysisPanel::BuildGrossProfitFilter() {
 }
 
 void AnalysisPanel::ShowGrossProfitAnalysis() {
+    const detail::OneMoment oneMoment;
     try {
         const auto filter = BuildGrossProfitFilter();
         if (const auto rs = detail::RunReport("QAVCaculateRpt.Rpt2167", 2167, filter)) {
@@ -183,6 +184,7 @@ std::shared_ptr<zpl::Dictionary> AnalysisPanel::BuildPayableFilter(bool bAnalysi
 }
 
 void AnalysisPanel::ShowReceiptPaymentAnalysis() {
+    const detail::OneMoment oneMoment;
     try {
         const bool openAfterStart = modFunction::IsArApOpenAfterStart();
         const bool initialized = modFunction::IsArApInitialized();
@@ -219,6 +221,7 @@ void AnalysisPanel::ShowReceiptPaymentAnalysis() {
 // ---- stock ----
 
 void AnalysisPanel::ShowInventoryStatusAnalysis() {
+    const detail::OneMoment oneMoment;
     try {
         const ado::RecordsetPtr rs = detail::MainConnection().Execute(kInventoryStatusSql);
         FillAnalysisChart(rs, m_iCurAnalysis, 0);
@@ -242,6 +245,7 @@ std::shared_ptr<zpl::Dictionary> AnalysisPanel::BuildSlowShortageFilter() {
 }
 
 void AnalysisPanel::ShowSlowShortageAnalysis() {
+    const detail::OneMoment oneMoment;
     try {
         const auto filter = BuildSlowShortageFilter();
         if (const auto rs = detail::RunReport("QAVStockRpt.Rpt112", 112, filter)) {

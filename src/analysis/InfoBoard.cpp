@@ -89,6 +89,7 @@ constexpr OrderReport kSaleOrders = {"QAVSaleRpt.Rpt138", 138, SaleOrderKeys, 6,
 }  // namespace
 
 void AnalysisPanel::RefreshInfoBoard() {
+    const detail::OneMoment oneMoment;
     RefreshArApBoard();
     LoadPurchaseOrderExecution(false);
     LoadSaleOrderExecution(false);
@@ -125,6 +126,7 @@ namespace {
 
 void LoadOrderExecution(AnalysisPanel& panel, const OrderReport& report, bool bAnalysis,
                         void (AnalysisPanel::*putDates)(zpl::Dictionary&, bool)) {
+    const detail::OneMoment oneMoment;
     try {
         auto filter = zpl::Dictionary::New();
         (panel.*putDates)(*filter, bAnalysis);

@@ -39,4 +39,8 @@ ado::Connection& MainConnection() {
     return *cn;
 }
 
+OneMoment::OneMoment() {
+    if (const ado::ConnectionPtr& cn = startup::Process().g_cnMain) read_.emplace(*cn);
+}
+
 }  // namespace analysis::detail

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "ado/Connection.h"
@@ -26,5 +27,16 @@ std::shared_ptr<zpl::Dictionary> NewSumField();
 
 // The account-database connection; error 91 when there is none.
 ado::Connection& MainConnection();
+
+// The statements of one figure (its settings, its report, its own reads) read the account set as of one
+// moment, taking the set's read lock once instead of once per statement; nothing without an account
+// connection. It lasts for the figure's call only, so the next figure sees what was written meanwhile.
+class OneMoment {
+public:
+    OneMoment();
+
+private:
+    std::optional<ado::ReadTogether> read_;
+};
 
 }  // namespace analysis::detail

@@ -1,12 +1,14 @@
 // The board and every analysis show the same figures whether the reports read the summary tables or total
 // the documents themselves, on a generated set and after documents were written, changed and removed.
+#include <sqlite3.h>
+
 #include "AnalysisFixture.h"
 #include "runtime/Clock.h"
 #include "startup/MMTS.h"
+#include "suite/all/RegisterAll.h"
 #include "suite/common/DemoAccountSet.h"
 #include "suite/common/ObjectFactory.h"
 #include "suite/common/Session.h"
-#include "suite/all/RegisterAll.h"
 #include "suite/rptcore/Summaries.h"
 #include "support/PgServer.h"
 
@@ -52,9 +54,9 @@ protected:
             int period, object;
         };
         // Today, this month, this year and everything before today; customers and suppliers.
-        const Run runs[] = {{0, 10, 0}, {0, 7, 1},  {0, 10, 3}, {1, 1, 0}, {1, 7, 0}, {1, 10, 0},
-                            {1, 11, 0}, {1, 10, 1}, {1, 1, 1},  {2, -1, 0}, {3, 1, 0}, {3, 10, 0},
-                            {3, 11, 0}, {4, -1, 0}, {4, -1, 1}};
+        const Run runs[] = {{0, 10, 0}, {0, 7, 1},  {0, 10, 3}, {1, 1, 0},  {1, 7, 0},
+                            {1, 10, 0}, {1, 11, 0}, {1, 10, 1}, {1, 1, 1},  {2, -1, 0},
+                            {3, 1, 0},  {3, 10, 0}, {3, 11, 0}, {4, -1, 0}, {4, -1, 1}};
         for (const Run& r : runs) {
             Panel().m_bSwitching = true;
             Panel().lblWork_Click(r.tab);
@@ -79,7 +81,8 @@ protected:
                     // of them is theirs to say (a sum of amounts that nets to nothing is exactly nothing in
                     // the summaries, a speck above it when the documents are summed one by one).
                     bool shown = false;
-                    for (int32_t c = 1; c <= grid.ColumnCount(); ++c) shown = shown || grid.Value(row, c).value_or(0) != 0;
+                    for (int32_t c = 1; c <= grid.ColumnCount(); ++c)
+                        shown = shown || grid.Value(row, c).value_or(0) != 0;
                     if (col == 1 && shown) out.push_back(run + grid.RowLabel(row));
                     auto v = grid.Value(row, col);
                     out.push_back(run + (v ? std::to_string(*v) : "-"));
@@ -97,8 +100,9 @@ protected:
         const auto summaries = Shown();
         ASSERT_EQ(summaries.size(), documents.size());
         for (size_t i = 0; i < documents.size(); ++i) EXPECT_EQ(summaries[i], documents[i]) << i;
-        EXPECT_GT(std::count_if(documents.begin(), documents.end(),
-                                [](const std::string& s) { return s.find_first_of("123456789") != std::string::npos; }),
+        EXPECT_GT(std::count_if(
+                      documents.begin(), documents.end(),
+                      [](const std::string& s) { return s.find_first_of("123456789") != std::string::npos; }),
                   40);
     }
 
@@ -111,33 +115,76 @@ protected:
 TEST_F(Figures, SummariesShowWhatTheDocumentsShow) {
     Compare("as generated");
     // Writers that know nothing of the summaries: the triggers keep them right.
-    Main().Execute("UPDATE SEOrderEntry SET FCommitQty = FQty WHERE FInterID IN (SELECT FInterID FROM SEOrder "
-                   "WHERE FDate = '2025-06-18')");
-    Main().Execute("UPDATE POOrder SET FStatus = 1 - FStatus, FDate = '2025-06-18' WHERE FInterID IN "
-                   "(SELECT FInterID FROM POOrder ORDER BY FInterID LIMIT 5)");
+    Main().Execute(
+        "UPDATE SEOrderEntry SET FCommitQty = FQty WHERE FInterID IN (SELECT FInterID FROM SEOrder "
+        "WHERE FDate = '2025-06-18')");
+    Main().Execute(
+        "UPDATE POOrder SET FStatus = 1 - FStatus, FDate = '2025-06-18' WHERE FInterID IN "
+        "(SELECT FInterID FROM POOrder ORDER BY FInterID LIMIT 5)");
     Main().Execute("DELETE FROM SEOrderEntry WHERE FInterID = (SELECT MIN(FInterID) FROM SEOrder)");
     Main().Execute("DELETE FROM POOrder WHERE FInterID = (SELECT MAX(FInterID) FROM POOrder)");
     Main().Execute(
         "INSERT INTO t_RP_Contact (FID, FRP, FType, FCustID, FDate, FCurrencyID, FAmountFor, FAmount, "
         "FSettleAmountFor, FSettleAmount) SELECT MAX(FID) + 1, 1, 2, (SELECT MIN(FItemID) FROM t_Customer), "
         "'2025-02-03', 1, 0, 0, 1234.56, 1234.56 FROM t_RP_Contact");
-    Main().Execute("UPDATE t_RP_Contact SET FDate = '2025-06-18', FSettleAmount = FSettleAmount + 10.01 WHERE "
-                   "FID IN (SELECT FID FROM t_RP_Contact WHERE FType = 2 ORDER BY FID LIMIT 3)");
-    Main().Execute("DELETE FROM t_RP_Contact WHERE FID IN (SELECT FID FROM t_RP_Contact WHERE FRP = 0 ORDER BY "
-                   "FID DESC LIMIT 4)");
+    Main().Execute(
+        "UPDATE t_RP_Contact SET FDate = '2025-06-18', FSettleAmount = FSettleAmount + 10.01 WHERE "
+        "FID IN (SELECT FID FROM t_RP_Contact WHERE FType = 2 ORDER BY FID LIMIT 3)");
+    Main().Execute(
+        "DELETE FROM t_RP_Contact WHERE FID IN (SELECT FID FROM t_RP_Contact WHERE FRP = 0 ORDER BY "
+        "FID DESC LIMIT 4)");
     // Stock balances: materials pushed over their upper limit, one emptied below its lower, rows moved
     // between warehouses and materials, and balances of the second table.
-    Main().Execute("UPDATE ICInventory SET FQty = FQty + 5000 WHERE rowid IN (SELECT rowid FROM ICInventory "
-                   "ORDER BY rowid LIMIT 3)");
-    Main().Execute("UPDATE ICInventory SET FStockID = (SELECT MAX(FItemID) FROM t_Stock), FItemID = (SELECT "
-                   "MAX(FItemID) FROM t_ICItem) WHERE rowid IN (SELECT rowid FROM ICInventory ORDER BY rowid DESC "
-                   "LIMIT 2)");
-    Main().Execute("DELETE FROM ICInventory WHERE FItemID = (SELECT FItemID FROM t_ICItem WHERE FLowLimit > 0 "
-                   "ORDER BY FItemID LIMIT 1)");
-    Main().Execute("INSERT INTO POInventory (FItemID, FStockID, FQty) SELECT FItemID, (SELECT MIN(FItemID) FROM "
-                   "t_Stock), 7000 FROM t_ICItem ORDER BY FItemID DESC LIMIT 2");
+    Main().Execute(
+        "UPDATE ICInventory SET FQty = FQty + 5000 WHERE rowid IN (SELECT rowid FROM ICInventory "
+        "ORDER BY rowid LIMIT 3)");
+    Main().Execute(
+        "UPDATE ICInventory SET FStockID = (SELECT MAX(FItemID) FROM t_Stock), FItemID = (SELECT "
+        "MAX(FItemID) FROM t_ICItem) WHERE rowid IN (SELECT rowid FROM ICInventory ORDER BY rowid DESC "
+        "LIMIT 2)");
+    Main().Execute(
+        "DELETE FROM ICInventory WHERE FItemID = (SELECT FItemID FROM t_ICItem WHERE FLowLimit > 0 "
+        "ORDER BY FItemID LIMIT 1)");
+    Main().Execute(
+        "INSERT INTO POInventory (FItemID, FStockID, FQty) SELECT FItemID, (SELECT MIN(FItemID) FROM "
+        "t_Stock), 7000 FROM t_ICItem ORDER BY FItemID DESC LIMIT 2");
     Main().Execute("DELETE FROM POInventory WHERE rowid = (SELECT MIN(rowid) FROM POInventory)");
     Compare("after documents changed");
+}
+
+// A figure reads the set as of one moment, and only while it runs: another station writes and checkpoints
+// the set between two refreshes at once, and the next refresh shows what it wrote.
+TEST_F(Figures, ARefreshHoldsNoReadAfterItAndShowsWhatAnotherStationWroteBefore) {
+    auto board = [this] {
+        Panel().RefreshInfoBoard();
+        std::vector<std::string> cells;
+        for (int32_t row = 1; row <= 5; ++row) cells.push_back(Panel().fpGrid[0].GetText(2, row));
+        return cells;
+    };
+    const auto before = board();
+    Panel().lblWork_Click(analysis::kReceiptPayment);
+
+    sqlite3* station = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Main().DataSource().c_str(), &station, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(station,
+                     "UPDATE t_RP_Contact SET FDate = '2025-06-18', FSettleAmount = FSettleAmount + 10.01 "
+                     "WHERE FID IN (SELECT FID FROM t_RP_Contact WHERE FRP = 1 AND FType = 2 ORDER BY FID "
+                     "LIMIT 3)",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(station);
+    // A reader still holding the log would leave the checkpoint busy.
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(station, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(station);
+    sqlite3_close_v2(station);
+
+    const auto after = board();
+    EXPECT_NE(after[0], before[0]);  // received today
+    EXPECT_EQ(after[3], before[3]);  // the payables as they were
+    for (const auto& box : forms::Script().Boxes()) ADD_FAILURE() << box.prompt;
 }
 
 // The same generated set as a file and loaded into a PostgreSQL database: the board and every analysis show
