@@ -4,6 +4,7 @@
 
 #include "AnalysisFixture.h"
 #include "runtime/Clock.h"
+#include "runtime/Format.h"
 #include "startup/MMTS.h"
 #include "suite/all/RegisterAll.h"
 #include "suite/common/DemoAccountSet.h"
@@ -106,6 +107,27 @@ protected:
                   40);
     }
 
+    // Another station moves `count` settlements of a side (FRP) to today with 10.01 more settled each,
+    // through a handle of its own, and checkpoints the set when asked to.
+    void AnotherStationSettles(int rp, int count, bool checkpoint) {
+        sqlite3* station = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(Main().DataSource().c_str(), &station, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        const std::string sql =
+            "UPDATE t_RP_Contact SET FDate = '2025-06-18', FSettleAmount = FSettleAmount + 10.01 "
+            "WHERE FID IN (SELECT FID FROM t_RP_Contact WHERE FRP = " +
+            std::to_string(rp) + " AND FType = 2 ORDER BY FID LIMIT " + std::to_string(count) + ")";
+        EXPECT_EQ(sqlite3_exec(station, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(station);
+        if (checkpoint) {
+            EXPECT_EQ(
+                sqlite3_wal_checkpoint_v2(station, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+                SQLITE_OK)
+                << sqlite3_errmsg(station);
+        }
+        sqlite3_close_v2(station);
+    }
+
     vb::FixedClock clock_{vb::DateSerial(2025, 6, 18)};
     SuiteHost host_;
     std::unique_ptr<TestDashboard> dashboard_;
@@ -164,26 +186,56 @@ TEST_F(Figures, ARefreshHoldsNoReadAfterItAndShowsWhatAnotherStationWroteBefore)
     const auto before = board();
     Panel().lblWork_Click(analysis::kReceiptPayment);
 
-    sqlite3* station = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(Main().DataSource().c_str(), &station, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    EXPECT_EQ(
-        sqlite3_exec(station,
-                     "UPDATE t_RP_Contact SET FDate = '2025-06-18', FSettleAmount = FSettleAmount + 10.01 "
-                     "WHERE FID IN (SELECT FID FROM t_RP_Contact WHERE FRP = 1 AND FType = 2 ORDER BY FID "
-                     "LIMIT 3)",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK)
-        << sqlite3_errmsg(station);
     // A reader still holding the log would leave the checkpoint busy.
-    EXPECT_EQ(sqlite3_wal_checkpoint_v2(station, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(station);
-    sqlite3_close_v2(station);
+    AnotherStationSettles(1, 3, true);
 
     const auto after = board();
     EXPECT_NE(after[0], before[0]);  // received today
     EXPECT_EQ(after[3], before[3]);  // the payables as they were
+    for (const auto& box : forms::Script().Boxes()) ADD_FAILURE() << box.prompt;
+}
+
+// The board leaves the payables it totalled in #DATA: a statement naming #DATA afterwards reads those
+// partners and their total row, as of the refresh, however another station wrote in between; the next
+// refresh reads what it wrote.
+TEST_F(Figures, DataAfterTheBoardHoldsThePayablesItShowedAsOfTheRefresh) {
+    auto data = [this] {
+        std::vector<std::string> rows;
+        const auto rs = Main().Execute(" SELECT * FROM #DATA Order by FSumSort,FSupplyNumber ");
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            std::string row;
+            for (int i = 0; i < rs->Fields().Count(); ++i) row += vb::CStr(rs->Fields()[i].Value()) + "|";
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    auto payables = [this] {
+        return std::pair{Panel().fpGrid[0].GetText(2, 4), Panel().fpGrid[0].GetText(2, 5)};
+    };
+    Panel().RefreshInfoBoard();
+    const auto shown = payables();
+    const auto before = data();
+    ASSERT_GT(before.size(), 2u);
+
+    // The total row comes last and is what the board shows; the partners add up to it.
+    auto rs = Main().Execute(" SELECT * FROM #DATA Order by FSumSort,FSupplyNumber ");
+    rs->Filter("FSumSort=102");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(vb::Format(rs->Fields()["FPayAmount"].Value(), "#,##0.00"), shown.first);
+    EXPECT_EQ(vb::Format(rs->Fields()["FRemainAmount"].Value(), "#,##0.00"), shown.second);
+    const double total = vb::CDbl(rs->Fields()["FRemainAmount"].Value());
+    rs->Filter("FSumSort=0");
+    EXPECT_EQ(rs->RecordCount(), static_cast<int32_t>(before.size()) - 1);
+    double partners = 0;
+    for (; !rs->Eof(); rs->MoveNext()) partners += vb::CDbl(rs->Fields()["FRemainAmount"].Value());
+    EXPECT_NEAR(partners, total, 0.005);
+
+    AnotherStationSettles(0, 2, false);
+
+    EXPECT_EQ(data(), before);
+    Panel().RefreshInfoBoard();
+    EXPECT_NE(payables().first, shown.first);
+    EXPECT_NE(data(), before);
     for (const auto& box : forms::Script().Boxes()) ADD_FAILURE() << box.prompt;
 }
 

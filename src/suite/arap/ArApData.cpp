@@ -56,52 +56,98 @@ std::map<std::string, uint64_t>& Generations() {
     return generations;
 }
 
-}  // namespace
+// The start of a batch that makes `table` anew (an earlier one dropped).
+std::string Made(const SideNames& n, const std::string& table) {
+    return "IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table + "; " +
+           CreateTable(n, table) + "; ";
+}
 
-ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& filter) {
-    const SideNames& n = Names(side);
-    const rpt::Period month = rpt::MonthToDate();
-    const std::string begin = filter.Date("BDate", month.begin);
-    const std::string end = filter.Date("EDate", month.end);
-    const int32_t currency = filter.Number("CurrencyID", 0);
+// The statement that puts the partners' rows in `table`.
+std::string Filled(const SideNames& n, const std::string& rows, const std::string& table) {
+    return "INSERT INTO " + table + " " + ColumnList(n) + " " + rows;
+}
+
+// Where the value of a placeholder comes from.
+enum class Slot { Begin, End, Currency, NumberFrom, NumberTo, DeptFrom, DeptTo, EmpFrom, EmpTo };
+
+// Conditions joined with " AND ", each placeholder with the slot of its value.
+struct Where {
+    std::string text;
+    std::vector<Slot> slots;
+    void Add(const std::string& condition, std::initializer_list<Slot> of = {}) {
+        text += " AND " + condition;
+        slots.insert(slots.end(), of);
+    }
+    // column >= from and column <= to, each only when the filter gives it.
+    void Range(const std::string& column, bool from, Slot fromSlot, bool to, Slot toSlot) {
+        if (from) Add(column + " >= ?", {fromSlot});
+        if (to) Add(column + " <= ?", {toSlot});
+    }
+};
+
+// What the statements of a call depend on besides the values they bind.
+struct Shape {
+    Side side;
+    bool oneCurrency, onServer, summaries, balanceNotZero;
+    bool numberFrom, numberTo, deptFrom, deptTo, empFrom, empTo;
+    uint32_t Key() const {
+        uint32_t key = side == Side::Receivables ? 1 : 0;
+        for (const bool bit : {oneCurrency, onServer, summaries, balanceNotZero, numberFrom, numberTo,
+                               deptFrom, deptTo, empFrom, empTo})
+            key = key << 1 | (bit ? 1 : 0);
+        return key;
+    }
+};
+
+// The statements of one shape, made once: every call of that shape sends the same texts and builds only its
+// values.
+struct Statements {
+    std::string rows;         // the partners' rows, in the columns of ColumnList
+    std::string batch;        // makes #DATA, fills it and adds the total row; yields the total row
+    std::vector<Slot> slots;  // of the placeholders of `rows`, in order: the batch binds no others
+};
+
+Statements Plan(const Shape& shape) {
+    const SideNames& n = Names(shape.side);
+    const bool oneCurrency = shape.oneCurrency;
     // With one currency the "For" columns are that currency's; across currencies only base amounts add up.
-    const std::string amountFor = currency == 0 ? "t.FAmount" : "t.FAmountFor";
-    const std::string settleFor = currency == 0 ? "t.FSettleAmount" : "t.FSettleAmountFor";
+    const std::string amountFor = oneCurrency ? "t.FAmountFor" : "t.FAmount";
+    const std::string settleFor = oneCurrency ? "t.FSettleAmountFor" : "t.FSettleAmount";
 
-    rpt::Conditions inner;
+    Where inner;
     inner.Add("t.FRP = " + std::to_string(n.rp));
-    if (currency != 0) inner.Add("t.FCurrencyID = ?", {vb::Variant(currency)});
-    inner.Range("d.FNumber", filter.Text("BDeptNumber"), filter.Text("EDeptNumber"));
-    inner.Range("m.FNumber", filter.Text("BEmpNumber"), filter.Text("EEmpNumber"));
-    const bool balanceNotZero = filter.Number("BalanceNotZero", 0) == 1;
-    rpt::Conditions outer;
+    if (oneCurrency) inner.Add("t.FCurrencyID = ?", {Slot::Currency});
+    inner.Range("d.FNumber", shape.deptFrom, Slot::DeptFrom, shape.deptTo, Slot::DeptTo);
+    inner.Range("m.FNumber", shape.empFrom, Slot::EmpFrom, shape.empTo, Slot::EmpTo);
+    Where outer;
     outer.Add("(a.BeginFor <> 0 OR a.AmountFor <> 0 OR a.SettleFor <> 0 OR a.BeginBase <> 0)");
-    outer.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
-    if (balanceNotZero) outer.Add("ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2) <> 0");
+    outer.Range("c.FNumber", shape.numberFrom, Slot::NumberFrom, shape.numberTo, Slot::NumberTo);
+    if (shape.balanceNotZero) outer.Add("ROUND(a.BeginFor + a.AmountFor - a.SettleFor, 2) <> 0");
 
     // The rows of one partner each, in the columns of ColumnList.
-    std::string rows;
-    std::vector<vb::Variant> values;
-    // The running balances answer for a period of whole days when no department or employee narrows the
-    // ledger: the balance before the first day and the movement up to the last, per partner and currency.
-    if (end >= begin && inner.Values().size() == (currency != 0 ? 1u : 0u) && rpt::HasSummaries(db)) {
-        const std::string af = currency == 0 ? "FAmount" : "FAmountFor";
-        const std::string sf = currency == 0 ? "FSettleAmount" : "FSettleAmountFor";
+    Statements plan;
+    std::string& rows = plan.rows;
+    std::vector<Slot>& slots = plan.slots;
+    // From the running balances where they answer (see BuildData), else from the documents themselves.
+    if (shape.summaries) {
+        const std::string af = oneCurrency ? "FAmountFor" : "FAmount";
+        const std::string sf = oneCurrency ? "FSettleAmountFor" : "FSettleAmount";
         // The server plans a join on a correlated maximum as a hash of every balance row; it reads the one
         // row it needs when asked for it directly.
-        const bool onServer = db.EngineDialect() == ado::Dialect::PostgreSQL;
+        const bool onServer = shape.onServer;
         auto latest = [](const char* alias, const char* op) {
             return std::string(
                        " LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
                        "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
                    op + " ? ORDER BY x.FDate DESC LIMIT 1) " + alias + " ON 1 = 1";
         };
-        // The day of a balance row: the last one before (or up to) the parameter's day.
+        // The day of a balance row: the last one before (or up to) the parameter's day. Read as the first
+        // row of the key backwards from that day: the file finds it so in fewer steps than as a maximum.
         auto lastDay = [](const char* op) {
             return std::string(
-                       "(SELECT MAX(x.FDate) FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
+                       "(SELECT x.FDate FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
                        "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
-                   op + " ?)";
+                   op + " ? ORDER BY x.FDate DESC LIMIT 1)";
         };
         auto balanceOn = [](const char* alias, const std::string& day) {
             return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " +
@@ -119,7 +165,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         // key, the partner joined to it in the same pass, without a grouping. Across currencies the keys of
         // a partner add up first, and only the partners whose sums are not all zero are looked up (on a
         // single day most of them are).
-        const bool grouped = currency == 0;
+        const bool grouped = !oneCurrency;
         auto at = [](const char* alias, const std::string& column) {
             return "COALESCE(" + std::string(alias) + "." + column + ", 0)";
         };
@@ -142,11 +188,11 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         const std::string remainBase =
             grouped ? remainFor : at("e", "FAmount") + " - " + at("e", "FSettleAmount");
         // In whole cents: a balance is exactly zero or not.
-        rpt::Conditions cents;
+        Where cents;
         cents.Add("(" + beginFor + " <> 0 OR " + amountFor + " <> 0 OR " + settleFor + " <> 0" +
                   (grouped ? std::string() : " OR " + beginBase + " <> 0") + ")");
-        if (balanceNotZero) cents.Add("(" + remainFor + ") <> 0");
-        cents.Range("c.FNumber", filter.Text(n.numberFrom), filter.Text(n.numberTo));
+        if (shape.balanceNotZero) cents.Add("(" + remainFor + ") <> 0");
+        cents.Range("c.FNumber", shape.numberFrom, Slot::NumberFrom, shape.numberTo, Slot::NumberTo);
         const std::string keys = " FROM t_RP_BalanceKey k";
         const std::string onSide = " WHERE k.FRP = " + std::to_string(n.rp);
         // The file walks the keys first, in the order of the partners' ids, and looks each partner up: a
@@ -163,13 +209,13 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
         auto money = [](const std::string& cents) { return "(" + cents + ") / 100.0"; };
         rows = "SELECT 0, c.FItemID, c.FNumber, c.FName, " + money(beginFor) + ", " + money(beginBase) +
                ", " + money(amountFor) + ", " + money(amountBase) + ", " + money(settleFor) + ", " +
-               money(settleBase) + ", " + money(remainFor) + ", " + money(remainBase) + from + cents.And();
+               money(settleBase) + ", " + money(remainFor) + ", " + money(remainBase) + from + cents.text;
         if (onServer)
-            values = {vb::Variant(begin), vb::Variant(end)};
+            slots = {Slot::Begin, Slot::End};
         else
-            values = {vb::Variant(end), vb::Variant(begin), vb::Variant(begin)};
-        if (!grouped) values.emplace_back(currency);
-        values.insert(values.end(), cents.Values().begin(), cents.Values().end());
+            slots = {Slot::End, Slot::Begin, Slot::Begin};
+        if (!grouped) slots.push_back(Slot::Currency);
+        slots.insert(slots.end(), cents.slots.begin(), cents.slots.end());
     } else {
         auto sum = [](const std::string& when, const std::string& what, const char* as) {
             return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
@@ -191,11 +237,11 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
             "t.FDate <= p.pe"
             " LEFT JOIN t_Department d ON d.FItemID = t.FDeptID LEFT JOIN t_Emp m ON m.FItemID = t.FEmpID"
             " WHERE 1 = 1" +
-            inner.And() + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
-            " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.And();
-        values = {vb::Variant(begin), vb::Variant(end)};
-        values.insert(values.end(), inner.Values().begin(), inner.Values().end());
-        values.insert(values.end(), outer.Values().begin(), outer.Values().end());
+            inner.text + " GROUP BY t." + n.partnerColumn + ") a JOIN " + n.partnerTable +
+            " c ON c.FItemID = a.FPartnerID WHERE 1 = 1" + outer.text;
+        slots = {Slot::Begin, Slot::End};
+        slots.insert(slots.end(), inner.slots.begin(), inner.slots.end());
+        slots.insert(slots.end(), outer.slots.begin(), outer.slots.end());
     }
 
     const std::string s = n.settle;
@@ -203,7 +249,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     // The total row of the partners' rows in `source`. Across currencies every "For" column holds the very
     // values of its base column: each sum is taken once.
     auto totalOf = [&](const std::string& source) {
-        return currency == 0
+        return !oneCurrency
                    ? "SELECT 102, 0, '', '合计', b, b, a, a, s, s, r, r FROM (SELECT " + sum("FBeginAmount") +
                          " AS b, " + sum("FAmount") + " AS a, " + sum("F" + s + "Amount") + " AS s, " +
                          sum("FRemainAmount") + " AS r FROM " + source + ") t"
@@ -213,45 +259,113 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
                          sum("FRemainAmountFor") + ", " + sum("FRemainAmount") + " FROM " + source;
     };
 
+    // Each statement is a round trip to the server: the partners' rows and their total go in at once. On the
+    // file a RETURNING clause gathers its rows in an interim table of its own, which cost more than all the
+    // rest of the total: the total row is read back from #DATA instead.
+    plan.batch =
+        shape.onServer
+            ? Made(n, "#DATA") + "WITH partners " + ColumnList(n) + " AS (" + rows +
+                  "), made AS (INSERT INTO #DATA " + ColumnList(n) + " SELECT * FROM partners UNION ALL " +
+                  totalOf("partners") + " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0"
+            : Made(n, "#DATA") + Filled(n, rows, "#DATA") + "; INSERT INTO #DATA " + ColumnList(n) + " " +
+                  totalOf("#DATA WHERE FSumSort = 0") + "; SELECT * FROM #DATA WHERE FSumSort = 102";
+    return plan;
+}
+
+// The statements of a shape, made on its first call.
+const Statements& Planned(const Shape& shape) {
+    static std::map<uint32_t, Statements> plans;
+    auto [at, added] = plans.try_emplace(shape.Key());
+    if (added) at->second = Plan(shape);
+    return at->second;
+}
+
+}  // namespace
+
+ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& filter) {
+    const SideNames& n = Names(side);
+    // The period is this month to today only where the filter leaves a day out.
+    std::string begin = filter.Date("BDate", std::string());
+    std::string end = filter.Date("EDate", std::string());
+    if (begin.empty() || end.empty()) {
+        const rpt::Period month = rpt::MonthToDate();
+        if (begin.empty()) begin = month.begin;
+        if (end.empty()) end = month.end;
+    }
+    const int32_t currency = filter.Number("CurrencyID", 0);
+    const std::string deptFrom = filter.Text("BDeptNumber"), deptTo = filter.Text("EDeptNumber");
+    const std::string empFrom = filter.Text("BEmpNumber"), empTo = filter.Text("EEmpNumber");
+    const bool balanceNotZero = filter.Number("BalanceNotZero", 0) == 1;
+    const std::string numberFrom = filter.Text(n.numberFrom), numberTo = filter.Text(n.numberTo);
+
+    Shape shape{};
+    shape.side = side;
+    shape.oneCurrency = currency != 0;
+    shape.onServer = db.EngineDialect() == ado::Dialect::PostgreSQL;
+    shape.balanceNotZero = balanceNotZero;
+    shape.numberFrom = !numberFrom.empty();
+    shape.numberTo = !numberTo.empty();
+    shape.deptFrom = !deptFrom.empty();
+    shape.deptTo = !deptTo.empty();
+    shape.empFrom = !empFrom.empty();
+    shape.empTo = !empTo.empty();
+    // The running balances answer for a period of whole days when no department or employee narrows the
+    // ledger: the balance before the first day and the movement up to the last, per partner and currency.
+    shape.summaries = end >= begin && !shape.deptFrom && !shape.deptTo && !shape.empFrom && !shape.empTo &&
+                      rpt::HasSummaries(db);
+    const Statements& plan = Planned(shape);
+
+    std::vector<vb::Variant> values;
+    values.reserve(plan.slots.size());
+    for (const Slot slot : plan.slots) {
+        switch (slot) {
+            case Slot::Begin:
+                values.emplace_back(begin);
+                break;
+            case Slot::End:
+                values.emplace_back(end);
+                break;
+            case Slot::Currency:
+                values.emplace_back(currency);
+                break;
+            case Slot::NumberFrom:
+                values.emplace_back(numberFrom);
+                break;
+            case Slot::NumberTo:
+                values.emplace_back(numberTo);
+                break;
+            case Slot::DeptFrom:
+                values.emplace_back(deptFrom);
+                break;
+            case Slot::DeptTo:
+                values.emplace_back(deptTo);
+                break;
+            case Slot::EmpFrom:
+                values.emplace_back(empFrom);
+                break;
+            case Slot::EmpTo:
+                values.emplace_back(empTo);
+                break;
+        }
+    }
+
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
-    // The start of a batch that makes `table` anew (an earlier one dropped); `filled` puts the partners' rows
-    // in.
-    auto made = [&n](const std::string& table) {
-        return "IF OBJECT_ID('tempdb.." + table + "') IS NOT NULL DROP TABLE " + table + "; " +
-               CreateTable(n, table) + "; ";
-    };
-    auto filled = [&n, rows](const std::string& table) {
-        return "INSERT INTO " + table + " " + ColumnList(n) + " " + rows;
-    };
-    auto make = [cn, made, filled, values](const std::string& table) {
-        cn->Execute(made(table) + filled(table), values);
-    };
     // One batch, whose result is the total row as it went in.
-    const ado::RecordsetPtr rs =
-        db.EngineDialect() == ado::Dialect::PostgreSQL
-            // Each statement is a round trip to the server: the partners' rows and their total go in at once.
-            ? db.Execute(made("#DATA") + "WITH partners " + ColumnList(n) + " AS (" + rows +
-                             "), made AS (INSERT INTO #DATA " + ColumnList(n) +
-                             " SELECT * FROM partners UNION ALL " + totalOf("partners") +
-                             " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0",
-                         values)
-            : db.Execute(made("#DATA") + filled("#DATA") + "; INSERT INTO #DATA " + ColumnList(n) + " " +
-                             totalOf("#DATA WHERE FSumSort = 0") + " RETURNING *",
-                         values);
+    const ado::RecordsetPtr rs = db.Execute(plan.batch, values);
     const uint64_t generation = ++Generations()[db.DataSource()];
 
     // The total row, with the partners' rows before it read only by a caller that looks at them: the board
     // wants the total alone, and the analysis reads #DATA again in an order of its own.
     rs->Source(n.source);
     const std::string order = std::string(" ORDER BY FSumSort, ") + n.prefix + "Number";
-    rs->DeferRows("FSumSort", vb::Long(0), [cn, make, order, generation]() {
+    rs->DeferRows("FSumSort", vb::Long(0), [cn, &n, rows = plan.rows, values, order, generation]() {
         const std::string from = "SELECT * FROM #DATA WHERE FSumSort = 0" + order;
         if (Generations()[cn->DataSource()] == generation) return cn->Execute(from);
         // #DATA has been made again since: the same rows once more, in a table of their own.
-        make("#DATA_ROWS");
-        auto rows = cn->Execute("SELECT * FROM #DATA_ROWS" + order);
+        cn->Execute(Made(n, "#DATA_ROWS") + Filled(n, rows, "#DATA_ROWS"), values);
+        auto again = cn->Execute("SELECT * FROM #DATA_ROWS" + order);
         cn->Execute("DROP TABLE #DATA_ROWS");
-        return rows;
+        return again;
     });
     return rs;
 }

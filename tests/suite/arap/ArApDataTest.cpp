@@ -213,6 +213,48 @@ TEST_F(ArApData, TheBalancesGiveEveryRowAsTheDocumentsDo) {
             }
 }
 
+// A department or employee range narrows the ledger's documents themselves, alone or with a partner range
+// and one currency, each bound to its own place.
+TEST_F(ArApData, DepartmentAndEmployeeRangesNarrowTheDocuments) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* table;
+        const char* column;
+    };
+    for (const Case& c : {Case{"BDeptNumber", "EDeptNumber", "t_Department", "FDeptID"},
+                          Case{"BEmpNumber", "EEmpNumber", "t_Emp", "FEmpID"}})
+        for (int32_t currency : {0, 1}) {
+            const std::string table = c.table;
+            // The first two of them (or the only one) that the ledger's invoices of the period name.
+            const std::string named = "SELECT MIN(FNumber) FROM " + table + " WHERE FItemID IN (SELECT " +
+                                      c.column +
+                                      " FROM t_RP_Contact WHERE FRP = 1 AND FAmount <> 0 AND FDate BETWEEN "
+                                      "'2025-01-01' AND '2025-06-18') AND FNumber > ?";
+            const std::string first = vb::CStr(Scalar(named, {vb::Variant("")}));
+            const vb::Variant next = Scalar(named, {vb::Variant(first)});
+            const std::string second = vb::IsNull(next) ? first : vb::CStr(next);
+            const std::string customer = vb::CStr(Scalar("SELECT MIN(FNumber) FROM t_Customer"));
+            auto f = Filter("2025-01-01", "2025-06-18", vb::Long(currency));
+            f->Put(c.from, first);
+            f->Put(c.to, second);
+            f->Put("ECustNumber", vb::CStr(Scalar("SELECT MAX(FNumber) FROM t_Customer")));
+            f->Put("BCustNumber", customer);
+            auto rs = Call("GetRpt131Data", f);
+            ASSERT_TRUE(rs);
+            const double invoiced =
+                Number("SELECT COALESCE(SUM(" + std::string(currency == 0 ? "t.FAmount" : "t.FAmountFor") +
+                           "), 0) FROM t_RP_Contact t JOIN " + table + " x ON x.FItemID = t." + c.column +
+                           " JOIN t_Customer p ON p.FItemID = t.FCustID WHERE t.FRP = 1 AND t.FDate BETWEEN "
+                           "'2025-01-01' AND '2025-06-18' AND x.FNumber BETWEEN ? AND ? AND p.FNumber >= ?" +
+                           (currency == 0 ? std::string() : " AND t.FCurrencyID = 1"),
+                       {vb::Variant(first), vb::Variant(second), vb::Variant(customer)});
+            EXPECT_GT(invoiced, 0) << c.table << " " << currency;
+            EXPECT_NEAR(TotalOf(*rs, currency == 0 ? "FAmount" : "FAmountFor"), invoiced, 0.005)
+                << c.table << " " << currency;
+        }
+}
+
 TEST_F(ArApData, RefusesAFilterItCannotRead) {
     EXPECT_EQ(
         qavtest::ErrorOf([&] { Call("GetRpt131Data", Filter("2025-13-01", "2025-06-18", "0")); }).Number(),
