@@ -7,7 +7,6 @@
 #include "runtime/Clock.h"
 #include "runtime/Conversion.h"
 #include "runtime/DateTime.h"
-#include "runtime/Format.h"
 #include "runtime/Strings.h"
 #include "startup/MMTS.h"
 #include "startup/mdlLanguage.h"
@@ -20,7 +19,7 @@ using detail::PutEmptyTexts;
 namespace {
 
 std::string Today() {
-    return vb::Format(vb::Variant(vb::Today()), "YYYY-MM-DD");
+    return detail::IsoDate(vb::Today());
 }
 
 // What tells the receivables filter from the payables filter.

@@ -1,8 +1,7 @@
 // The analysis panel: tab switch, conditions, periods, the books' start date, running and zooming.
 #include "analysis/AnalysisPanel.h"
 
-#include <cstdio>
-
+#include "analysis/ReportCalls.h"
 #include "forms/Runtime.h"
 #include "runtime/Clock.h"
 #include "runtime/Conversion.h"
@@ -16,18 +15,12 @@
 
 namespace analysis {
 
+using detail::IsoDate;
+
 namespace {
 
 constexpr uint32_t kPaleBlue = win32::RGB(228, 242, 255);
 constexpr uint32_t kWhite = win32::RGB(255, 255, 255);
-
-// YYYY-MM-DD, written directly: every analysis and board refresh takes some twenty of these.
-std::string IsoDate(vb::Date d) {
-    const vb::DateParts p = vb::Parts(d);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
-    return text;
-}
 
 vb::Date PlusDays(vb::Date d, double days) {
     return vb::Date(d.serial + days);

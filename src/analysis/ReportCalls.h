@@ -9,6 +9,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "runtime/Date.h"
 #include "suite/zpl/Dictionary.h"
 
 namespace analysis::detail {
@@ -17,6 +18,9 @@ namespace analysis::detail {
 // the report's recordset (null when it gave none). The component goes when the call returns.
 ado::RecordsetPtr RunReport(std::string_view progId, int16_t number,
                             const std::shared_ptr<zpl::Dictionary>& filter);
+
+// A day as YYYY-MM-DD, written digit by digit: every analysis and board refresh takes some twenty of these.
+std::string IsoDate(vb::Date d);
 
 // Puts each key with the empty text, in order.
 void PutEmptyTexts(zpl::Dictionary& filter, std::initializer_list<const char*> keys);
