@@ -19,10 +19,16 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Skips blanks, then takes `word` (lower case) if the folded text has it there.
-bool Take(const std::string& folded, size_t& at, std::string_view word) {
-    while (at < folded.size() && IsBlank(folded[at])) ++at;
-    if (folded.compare(at, word.size(), word) != 0) return false;
+char FoldedChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Skips blanks, then takes `word` (lower case) if the text has it there in any case.
+bool Take(std::string_view text, size_t& at, std::string_view word) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (text.size() - at < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (FoldedChar(text[at + i]) != word[i]) return false;
     at += word.size();
     return true;
 }
@@ -50,34 +56,34 @@ KeptTables::Parsed KeptTables::Parse(const std::string& sql) const {
     const size_t first = sql.find_first_not_of(" \t\r\n");
     const char c = first == std::string::npos ? '\0' : static_cast<char>(sql[first] | 0x20);
     if (c != 'c' && c != 'd') return {};
-    return ParseFolded(Folded(sql));
+    return ParseText(sql);
 }
 
-KeptTables::Parsed KeptTables::ParseFolded(const std::string& folded) const {
+KeptTables::Parsed KeptTables::ParseText(std::string_view text) const {
     Parsed out;
     size_t at = 0;
     bool create = false;
-    if (Take(folded, at, "create"))
+    if (Take(text, at, "create"))
         create = true;
-    else if (!Take(folded, at, "drop"))
+    else if (!Take(text, at, "drop"))
         return out;
-    if (!Take(folded, at, "table")) return out;
-    if (size_t probe = at; !create && Take(folded, probe, "if")) {
-        if (!Take(folded, probe, "exists")) return out;
+    if (!Take(text, at, "table")) return out;
+    if (size_t probe = at; !create && Take(text, probe, "if")) {
+        if (!Take(text, probe, "exists")) return out;
         at = probe;
     }
-    if (!Take(folded, at, Folded(engine_.schema) + "\"")) return out;
-    const size_t close = folded.find('"', at);
-    if (close == std::string::npos || close == at || folded[at] != '#') return out;
+    if (!Take(text, at, Folded(engine_.schema) + "\"")) return out;
+    const size_t close = text.find('"', at);
+    if (close == std::string::npos || close == at || text[at] != '#') return out;
     // A quote doubled inside the name: not worth reading.
-    if (close + 1 < folded.size() && folded[close + 1] == '"') return out;
-    std::string name = folded.substr(at, close - at);
+    if (close + 1 < text.size() && text[close + 1] == '"') return out;
+    std::string name = Folded(text.substr(at, close - at));
     at = close + 1;
     if (create) {
-        if (!Take(folded, at, "(")) return out;
+        if (!Take(text, at, "(")) return out;
     } else {
-        while (at < folded.size() && (IsBlank(folded[at]) || folded[at] == ';')) ++at;
-        if (at != folded.size()) return out;
+        while (at < text.size() && (IsBlank(text[at]) || text[at] == ';')) ++at;
+        if (at != text.size()) return out;
     }
     out.kind = create ? Parsed::Kind::Create : Parsed::Kind::Drop;
     out.name = std::move(name);
@@ -147,8 +153,7 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
     // Most statements of a report neither make nor drop a table, nor name one that stands under another
     // name: they are not folded (a report's text runs to kilobytes).
     if (!MayConcern(sql)) return Kept::Run;
-    const std::string folded = Folded(sql);
-    const Parsed t = ParseFolded(folded);
+    const Parsed t = ParseText(sql);
     if (auto it = t.kind == Parsed::Kind::Other ? kept_.end() : kept_.find(t.name); it != kept_.end()) {
         Table& table = it->second;
         if (t.kind == Parsed::Kind::Drop && table.current >= 0) {
@@ -175,6 +180,7 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
         if (table.current < 0) Drop(t.name);
         return Kept::Run;
     }
+    const std::string folded = Folded(sql);
     // A look at the schema that may see temporary tables (one that names one, or the temporary ones).
     if (std::any_of(engine_.schemaLooks.begin(), engine_.schemaLooks.end(),
                     [&](const std::string& word) { return folded.find(word) != std::string::npos; }) &&
