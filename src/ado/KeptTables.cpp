@@ -33,20 +33,27 @@ bool Take(std::string_view text, size_t& at, std::string_view word) {
     return true;
 }
 
-// Whether the text holds `word` (lower case) in any case, without a folded copy of it.
-bool HoldsFolded(std::string_view text, std::string_view word) {
-    if (word.empty() || text.size() < word.size()) return word.empty();
+// Where the text holds `word` (folded) in any case from `from` on, without a folded copy of the text: the
+// place in the text is the place in its folded copy.
+size_t FindFolded(std::string_view text, std::string_view word, size_t from = 0) {
+    if (word.empty()) return from <= text.size() ? from : std::string_view::npos;
+    if (text.size() < word.size()) return std::string_view::npos;
     const char first = word.front();
     const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+    for (size_t at = from; at + word.size() <= text.size(); ++at) {
         if (text[at] != first && text[at] != upper) continue;
         size_t i = 1;
         while (i < word.size() &&
                static_cast<char>(text[at + i] | (word[i] >= 'a' && word[i] <= 'z' ? 0x20 : 0)) == word[i])
             ++i;
-        if (i == word.size()) return true;
+        if (i == word.size()) return at;
     }
-    return false;
+    return std::string_view::npos;
+}
+
+// Whether the text holds `word` (lower case) in any case.
+bool HoldsFolded(std::string_view text, std::string_view word) {
+    return FindFolded(text, word) != std::string_view::npos;
 }
 
 }  // namespace
@@ -95,10 +102,10 @@ std::string KeptTables::Quoted(const std::string& name, int variant) const {
 }
 
 std::string KeptTables::Naming(const std::string& sql, const std::string& name, int variant) const {
-    const std::string folded = Folded(sql), from = Folded(Quoted(name, 0)), to = Quoted(name, variant);
+    const std::string from = Folded(Quoted(name, 0)), to = Quoted(name, variant);
     std::string out;
     size_t last = 0;
-    for (size_t at = folded.find(from); at != std::string::npos; at = folded.find(from, last)) {
+    for (size_t at = FindFolded(sql, from); at != std::string::npos; at = FindFolded(sql, from, last)) {
         out.append(sql, last, at - last).append(to);
         last = at + from.size();
     }
@@ -180,11 +187,10 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
         if (table.current < 0) Drop(t.name);
         return Kept::Run;
     }
-    const std::string folded = Folded(sql);
     // A look at the schema that may see temporary tables (one that names one, or the temporary ones).
     if (std::any_of(engine_.schemaLooks.begin(), engine_.schemaLooks.end(),
-                    [&](const std::string& word) { return folded.find(word) != std::string::npos; }) &&
-        (folded.find('#') != std::string::npos || folded.find("temp") != std::string::npos)) {
+                    [&](const std::string& word) { return HoldsFolded(sql, word); }) &&
+        (sql.find('#') != std::string::npos || HoldsFolded(sql, "temp"))) {
         Settle();
         return Kept::Run;
     }
@@ -193,7 +199,7 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
         const std::string name = entry->first;
         const int current = entry->second.current;
         ++entry;
-        if (current == 0 || folded.find(Folded(Quoted(name, 0))) == std::string::npos) continue;
+        if (current == 0 || !HoldsFolded(sql, Folded(Quoted(name, 0)))) continue;
         if (current < 0) {
             Drop(name);
             continue;
