@@ -19,28 +19,41 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Skips blanks, then takes `word` (lower case) if the folded text has it there.
-bool Take(const std::string& folded, size_t& at, std::string_view word) {
-    while (at < folded.size() && IsBlank(folded[at])) ++at;
-    if (folded.compare(at, word.size(), word) != 0) return false;
+char FoldedChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Skips blanks, then takes `word` (lower case) if the text has it there in any case.
+bool Take(std::string_view text, size_t& at, std::string_view word) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (text.size() - at < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (FoldedChar(text[at + i]) != word[i]) return false;
     at += word.size();
     return true;
 }
 
-// Whether the text holds `word` (lower case) in any case, without a folded copy of it.
-bool HoldsFolded(std::string_view text, std::string_view word) {
-    if (word.empty() || text.size() < word.size()) return word.empty();
+// Where the text holds `word` (folded) in any case from `from` on, without a folded copy of the text: the
+// place in the text is the place in its folded copy.
+size_t FindFolded(std::string_view text, std::string_view word, size_t from = 0) {
+    if (word.empty()) return from <= text.size() ? from : std::string_view::npos;
+    if (text.size() < word.size()) return std::string_view::npos;
     const char first = word.front();
     const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+    for (size_t at = from; at + word.size() <= text.size(); ++at) {
         if (text[at] != first && text[at] != upper) continue;
         size_t i = 1;
         while (i < word.size() &&
                static_cast<char>(text[at + i] | (word[i] >= 'a' && word[i] <= 'z' ? 0x20 : 0)) == word[i])
             ++i;
-        if (i == word.size()) return true;
+        if (i == word.size()) return at;
     }
-    return false;
+    return std::string_view::npos;
+}
+
+// Whether the text holds `word` (lower case) in any case.
+bool HoldsFolded(std::string_view text, std::string_view word) {
+    return FindFolded(text, word) != std::string_view::npos;
 }
 
 }  // namespace
@@ -50,34 +63,34 @@ KeptTables::Parsed KeptTables::Parse(const std::string& sql) const {
     const size_t first = sql.find_first_not_of(" \t\r\n");
     const char c = first == std::string::npos ? '\0' : static_cast<char>(sql[first] | 0x20);
     if (c != 'c' && c != 'd') return {};
-    return ParseFolded(Folded(sql));
+    return ParseText(sql);
 }
 
-KeptTables::Parsed KeptTables::ParseFolded(const std::string& folded) const {
+KeptTables::Parsed KeptTables::ParseText(std::string_view text) const {
     Parsed out;
     size_t at = 0;
     bool create = false;
-    if (Take(folded, at, "create"))
+    if (Take(text, at, "create"))
         create = true;
-    else if (!Take(folded, at, "drop"))
+    else if (!Take(text, at, "drop"))
         return out;
-    if (!Take(folded, at, "table")) return out;
-    if (size_t probe = at; !create && Take(folded, probe, "if")) {
-        if (!Take(folded, probe, "exists")) return out;
+    if (!Take(text, at, "table")) return out;
+    if (size_t probe = at; !create && Take(text, probe, "if")) {
+        if (!Take(text, probe, "exists")) return out;
         at = probe;
     }
-    if (!Take(folded, at, Folded(engine_.schema) + "\"")) return out;
-    const size_t close = folded.find('"', at);
-    if (close == std::string::npos || close == at || folded[at] != '#') return out;
+    if (!Take(text, at, Folded(engine_.schema) + "\"")) return out;
+    const size_t close = text.find('"', at);
+    if (close == std::string::npos || close == at || text[at] != '#') return out;
     // A quote doubled inside the name: not worth reading.
-    if (close + 1 < folded.size() && folded[close + 1] == '"') return out;
-    std::string name = folded.substr(at, close - at);
+    if (close + 1 < text.size() && text[close + 1] == '"') return out;
+    std::string name = Folded(text.substr(at, close - at));
     at = close + 1;
     if (create) {
-        if (!Take(folded, at, "(")) return out;
+        if (!Take(text, at, "(")) return out;
     } else {
-        while (at < folded.size() && (IsBlank(folded[at]) || folded[at] == ';')) ++at;
-        if (at != folded.size()) return out;
+        while (at < text.size() && (IsBlank(text[at]) || text[at] == ';')) ++at;
+        if (at != text.size()) return out;
     }
     out.kind = create ? Parsed::Kind::Create : Parsed::Kind::Drop;
     out.name = std::move(name);
@@ -89,10 +102,10 @@ std::string KeptTables::Quoted(const std::string& name, int variant) const {
 }
 
 std::string KeptTables::Naming(const std::string& sql, const std::string& name, int variant) const {
-    const std::string folded = Folded(sql), from = Folded(Quoted(name, 0)), to = Quoted(name, variant);
+    const std::string from = Folded(Quoted(name, 0)), to = Quoted(name, variant);
     std::string out;
     size_t last = 0;
-    for (size_t at = folded.find(from); at != std::string::npos; at = folded.find(from, last)) {
+    for (size_t at = FindFolded(sql, from); at != std::string::npos; at = FindFolded(sql, from, last)) {
         out.append(sql, last, at - last).append(to);
         last = at + from.size();
     }
@@ -147,8 +160,7 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
     // Most statements of a report neither make nor drop a table, nor name one that stands under another
     // name: they are not folded (a report's text runs to kilobytes).
     if (!MayConcern(sql)) return Kept::Run;
-    const std::string folded = Folded(sql);
-    const Parsed t = ParseFolded(folded);
+    const Parsed t = ParseText(sql);
     if (auto it = t.kind == Parsed::Kind::Other ? kept_.end() : kept_.find(t.name); it != kept_.end()) {
         Table& table = it->second;
         if (t.kind == Parsed::Kind::Drop && table.current >= 0) {
@@ -177,8 +189,8 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
     }
     // A look at the schema that may see temporary tables (one that names one, or the temporary ones).
     if (std::any_of(engine_.schemaLooks.begin(), engine_.schemaLooks.end(),
-                    [&](const std::string& word) { return folded.find(word) != std::string::npos; }) &&
-        (folded.find('#') != std::string::npos || folded.find("temp") != std::string::npos)) {
+                    [&](const std::string& word) { return HoldsFolded(sql, word); }) &&
+        (sql.find('#') != std::string::npos || HoldsFolded(sql, "temp"))) {
         Settle();
         return Kept::Run;
     }
@@ -187,7 +199,7 @@ KeptTables::Kept KeptTables::Statement(const std::string& sql, std::string& rewr
         const std::string name = entry->first;
         const int current = entry->second.current;
         ++entry;
-        if (current == 0 || folded.find(Folded(Quoted(name, 0))) == std::string::npos) continue;
+        if (current == 0 || !HoldsFolded(sql, Folded(Quoted(name, 0)))) continue;
         if (current < 0) {
             Drop(name);
             continue;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ado::detail {
@@ -63,8 +64,8 @@ public:
     Parsed Parse(const std::string& sql) const;
 
 private:
-    // The same, read from the text's folded copy.
-    Parsed ParseFolded(const std::string& folded) const;
+    // The same, of any text (Parse looks at the first word first).
+    Parsed ParseText(std::string_view text) const;
     // Whether a statement may need more than running as it stands (a cheap look at the text as given).
     bool MayConcern(const std::string& sql) const;
 

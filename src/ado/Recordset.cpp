@@ -87,11 +87,13 @@ struct RowSet {
     std::string filter, sort, source;
     // The view no longer follows filter, sort or rows: it is made again before its next use.
     bool stale = false;
-    // Rows that come before `rows`, each with the value `value` in column `column`, not read yet.
+    // Rows that come before `rows` (after them with `after`), each with the value `value` in column
+    // `column`, not read yet.
     struct Deferred {
         size_t column;
         vb::Variant value;
         std::function<std::shared_ptr<Recordset>()> read;
+        bool after = false;
     };
     std::optional<Deferred> deferred;
 
@@ -414,25 +416,35 @@ void Refresh(RowSet& rs) {
             return c.column == rs.deferred->column && !c.Matches(probe.data());
         });
         if (!excluded) {
-            Cells before = std::exchange(rs.deferred, std::nullopt)->read()->Release();
-            const size_t width = rs.columns.size(), given = before.columns.size();
+            const bool after = rs.deferred->after;
+            Cells read = std::exchange(rs.deferred, std::nullopt)->read()->Release();
+            const size_t width = rs.columns.size(), given = read.columns.size();
             // Columns that only had Null so far take the type the deferred rows give them.
             for (size_t i = 0; i < width && i < given; ++i)
-                if (rs.columns[i].type == adEmpty) rs.columns[i].type = before.columns[i].type;
-            std::vector<vb::Variant> values = TakeSpare();
-            values.reserve((before.rows + rs.count) * width);
-            for (size_t r = 0; r < before.rows; ++r) {
-                auto row = before.values.begin() + static_cast<ptrdiff_t>(r * given);
-                values.insert(values.end(), std::make_move_iterator(row),
-                              std::make_move_iterator(row + static_cast<ptrdiff_t>(std::min(given, width))));
-                values.resize(values.size() + (width - std::min(given, width)), vb::Null);
+                if (rs.columns[i].type == adEmpty) rs.columns[i].type = read.columns[i].type;
+            const auto appendRead = [&](std::vector<vb::Variant>& values) {
+                for (size_t r = 0; r < read.rows; ++r) {
+                    auto row = read.values.begin() + static_cast<ptrdiff_t>(r * given);
+                    values.insert(
+                        values.end(), std::make_move_iterator(row),
+                        std::make_move_iterator(row + static_cast<ptrdiff_t>(std::min(given, width))));
+                    values.resize(values.size() + (width - std::min(given, width)), vb::Null);
+                }
+            };
+            if (after) {
+                rs.values.reserve((read.rows + rs.count) * width);
+                appendRead(rs.values);
+            } else {
+                std::vector<vb::Variant> values = TakeSpare();
+                values.reserve((read.rows + rs.count) * width);
+                appendRead(values);
+                values.insert(values.end(), std::make_move_iterator(rs.values.begin()),
+                              std::make_move_iterator(rs.values.end()));
+                GiveBack(rs.values);
+                rs.values = std::move(values);
             }
-            values.insert(values.end(), std::make_move_iterator(rs.values.begin()),
-                          std::make_move_iterator(rs.values.end()));
-            GiveBack(before.values);
-            GiveBack(rs.values);
-            rs.values = std::move(values);
-            rs.count += before.rows;
+            GiveBack(read.values);
+            rs.count += read.rows;
         }
     }
     std::vector<size_t> view;
@@ -682,12 +694,13 @@ Cells Recordset::Release() {
     return out;
 }
 
-void Recordset::DeferRows(std::string_view column, vb::Variant value, std::function<RecordsetPtr()> read) {
+void Recordset::DeferRows(std::string_view column, vb::Variant value, std::function<RecordsetPtr()> read,
+                          bool after) {
     RequireOpen();
     RowSet& rs = *rows_;
     const size_t index = rs.Find(column);
     if (index == std::string::npos) NoItem(column);
-    rs.deferred = detail::RowSet::Deferred{index, std::move(value), std::move(read)};
+    rs.deferred = detail::RowSet::Deferred{index, std::move(value), std::move(read), after};
     Invalidate(rs);
 }
 

@@ -111,11 +111,12 @@ public:
     // copied. `cells.values` holds `cells.rows` times as many values as there are columns.
     static RecordsetPtr FromCells(Cells cells, std::string source = {});
 
-    // Rows that come before the present ones, every one of them holding `value` in `column`, read by `read`
-    // only when first needed: a filter that rules that value out (a report's total row asked for alone)
-    // never reads them. The reader should give rows as of now, so it is best used only by the code that
-    // made the present rows, on the same connection.
-    void DeferRows(std::string_view column, vb::Variant value, std::function<RecordsetPtr()> read);
+    // Rows that come before the present ones (after them with `after`), every one of them holding `value`
+    // in `column`, read by `read` only when first needed: a filter that rules that value out (a report's
+    // total row asked for alone) never reads them. The reader should give rows as of now, so it is best used
+    // only by the code that made the present rows, on the same connection.
+    void DeferRows(std::string_view column, vb::Variant value, std::function<RecordsetPtr()> read,
+                   bool after = false);
     // Hands the columns and rows over (moved, not copied) and closes the recordset.
     Cells Release();
 

@@ -45,6 +45,8 @@ struct CloseOnFailure {
 }  // namespace
 
 Database::~Database() {
+    sqlite3_finalize(beginRead_);
+    sqlite3_finalize(endRead_);
     statements_.Clear();
     sqlite3_close_v2(db_);
 }
@@ -212,17 +214,26 @@ void Database::ShareRead(bool writesOutside) {
     if (writesOutside) {
         EndReading();
     } else if (!reading_) {
-        Exec(db_, "BEGIN");
+        if (StepOwn(beginRead_, "BEGIN") != SQLITE_OK) RaiseSqlite(db_);
         reading_ = true;
     }
+}
+
+int Database::StepOwn(sqlite3_stmt*& statement, const char* sql) noexcept {
+    if (!statement) {
+        const int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 void Database::EndReading() noexcept {
     if (!Reading()) return;
     // It read the file and wrote at most the temporary tables, which keep no journal outside transactions:
     // ending it keeps what they hold either way.
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (StepOwn(endRead_, "COMMIT") != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     reading_ = false;
 }
 

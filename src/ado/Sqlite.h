@@ -63,6 +63,9 @@ private:
     // read (begun now if need be); one that writes anything else ends it and runs on its own.
     void ShareRead(bool writesOutside);
     void EndReading() noexcept;
+    // Runs one of the shared read's own statements, prepared on first use: it begins and ends with almost
+    // every figure, and parsing it each time cost as much as running it. The engine's result code.
+    int StepOwn(sqlite3_stmt*& statement, const char* sql) noexcept;
     // The authorizer: guards the temporary tables' database and notes what a statement being prepared writes.
     static int Authorize(void* self, int action, const char* name, const char*, const char* schema,
                          const char*);
@@ -81,6 +84,9 @@ private:
     bool aheadLog_ = false;
     // Set by the authorizer while a statement is prepared: it writes more than the temporary tables.
     bool writesOutside_ = false;
+    // The shared read's BEGIN and COMMIT (see StepOwn).
+    sqlite3_stmt* beginRead_ = nullptr;
+    sqlite3_stmt* endRead_ = nullptr;
 };
 
 // Process-wide table of the handles in use, by the file's canonical path. It only observes: each handle is

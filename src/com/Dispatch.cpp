@@ -62,6 +62,11 @@ Member& Dispatch::Property(std::string name, std::function<Variant(Args&)> get,
         members_[at] = std::move(m);
         return members_[at];
     }
+    // Most objects declare a handful of members: room for them at once rather than growing by doubling.
+    if (members_.empty()) {
+        members_.reserve(8);
+        hashes_.reserve(8);
+    }
     members_.push_back(std::move(m));
     try {
         hashes_.push_back(hash);

@@ -30,13 +30,20 @@ long long SystemMicros() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
     const auto sub = duration_cast<microseconds>(now - system_clock::from_time_t(t)).count();
-    const auto day =
-        static_cast<long long>(DateSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).serial);
-    const long long secs = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-    return day * kMicrosPerDay + secs * kMicrosPerSecond + sub;
+    // The local time of a second is worked out once: every report asks for today several times a call.
+    thread_local std::time_t lastSecond = -1;
+    thread_local long long lastMicros = 0;
+    if (t != lastSecond) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        const auto day =
+            static_cast<long long>(DateSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).serial);
+        const long long secs = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+        lastMicros = day * kMicrosPerDay + secs * kMicrosPerSecond;
+        lastSecond = t;
+    }
+    return lastMicros + sub;
 }
 
 long long MicrosOf(Date d) {

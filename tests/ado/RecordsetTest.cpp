@@ -199,6 +199,30 @@ TEST(Recordset, DeferredRowsAreReadOnlyWhenTheFilterMayShowThem) {
     EXPECT_EQ(reads, 1);
 }
 
+// Deferred rows asked to come after the present ones: read as late, appended behind them in their order.
+TEST(Recordset, DeferredRowsAfterThePresentOnesComeLast) {
+    auto rs = Recordset::FromRows({{"FSumSort", adInteger}, {"FName", adVarWChar}},
+                                  {{vb::Long(0), "b"}, {vb::Long(0), "a"}});
+    int reads = 0;
+    rs->DeferRows(
+        "FSumSort", vb::Long(101),
+        [&reads] {
+            ++reads;
+            return Recordset::FromRows({{"FSumSort", adInteger}, {"FName", adVarWChar}},
+                                       {{vb::Long(101), "合计"}, {vb::Long(101), "x"}});
+        },
+        true);
+    rs->Filter("Fsumsort<>101");
+    EXPECT_EQ(Names(*rs), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(reads, 0);
+    rs->Filter("");
+    EXPECT_EQ(Names(*rs), (std::vector<std::string>{"b", "a", "合计", "x"}));
+    EXPECT_EQ(reads, 1);
+    rs->Sort("FName");
+    EXPECT_EQ(Names(*rs), (std::vector<std::string>{"a", "b", "x", "合计"}));
+    EXPECT_EQ(rs->Release().rows, 4u);
+}
+
 // Rowsets take over the buffers of rowsets gone: none may show a value of an earlier one.
 TEST(Recordset, ABufferTakenOverHoldsOnlyItsOwnRows) {
     std::shared_ptr<Field> kept;

@@ -113,12 +113,11 @@ ado::RecordsetPtr Rpt2167::Compute(ado::Connection& db, const rpt::Filter& filte
                               summed + from;
 
     // The groups' rows, and after them the total row, read only by a caller that looks at it (the analysis
-    // charts the groups alone). The deferred row is held before the others; the recordset's own order on
-    // FSumSort (stable: the groups keep the statement's order) shows it last.
+    // charts the groups alone).
     ado::RecordsetPtr rs = db.Execute(detail, values);
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
-    rs->DeferRows("FSumSort", vb::Long(101), [cn, total, values] { return cn->Execute(total, values); });
-    rs->Sort("FSumSort");
+    rs->DeferRows(
+        "FSumSort", vb::Long(101), [cn, total, values] { return cn->Execute(total, values); }, true);
     return rs;
 }
 

@@ -28,9 +28,21 @@ bool Given(const vb::Variant& v) {
 // "yyyy-mm-dd" of a date's day, as Format writes it, without parsing the pattern each time.
 std::string DayText(vb::Date date) {
     const vb::DateParts p = vb::Parts(date);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
-    return buf;
+    if (p.year < 0 || p.year > 9999) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+        return buf;
+    }
+    // Every report reads its period this way, several times a call: the digits are written directly.
+    std::string text = "0000-00-00";
+    const auto put = [&text](size_t end, int value, int digits) {
+        for (int i = 0; i < digits; ++i, value /= 10)
+            text[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(3, p.year, 4);
+    put(6, p.month, 2);
+    put(9, p.day, 2);
+    return text;
 }
 }  // namespace
 

@@ -9,17 +9,14 @@ namespace {
 constexpr int kVirtualStock = 503;
 
 // The detail rows of a report in their order, and after them its total row over the same rows, read only by
-// a caller that looks at it (the analyses chart the detail rows alone). The deferred row is held before the
-// others; the recordset's own order on FSumSort (stable: the details keep the statement's order) shows it
-// last.
+// a caller that looks at it (the analyses chart the detail rows alone).
 ado::RecordsetPtr WithTotal(ado::Connection& db, const std::string& detail, const std::string& total,
                             const std::string& order, const std::vector<vb::Variant>& values) {
     ado::RecordsetPtr rs = db.Execute(detail + " ORDER BY " + order, values);
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
-    rs->DeferRows("FSumSort", vb::Long(101), [cn, sql = total + " FROM (" + detail + ") r", values] {
-        return cn->Execute(sql, values);
-    });
-    rs->Sort("FSumSort");
+    rs->DeferRows(
+        "FSumSort", vb::Long(101),
+        [cn, sql = total + " FROM (" + detail + ") r", values] { return cn->Execute(sql, values); }, true);
     return rs;
 }
 
@@ -50,6 +47,9 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
     // could leave out under a grouping, one look-up per balance row.
     const std::string warehouse =
         where.And().empty() ? "" : " LEFT JOIN t_Stock st ON st.FItemID = b.FStockID";
+    // A material without stock holds none above a positive upper limit: overstock needs only the materials
+    // the sum has, which the engine then looks up one by one instead of indexing the sum for every material.
+    const char* const stockJoin = over ? " JOIN (" : " LEFT JOIN (";
     const std::string balances = rpt::HasSummaries(db)
                                      ? "t_StockSum"
                                      : "(SELECT FItemID, FStockID, FQty FROM ICInventory UNION ALL SELECT "
@@ -59,9 +59,9 @@ ado::RecordsetPtr Rpt112::Compute(ado::Connection& db, const rpt::Filter& filter
         "'') AS "
         "FBUUnitName, COALESCE(s.q, 0) AS FBUQty, i.FHighLimit AS FHighLimit, i.FLowLimit AS FLowLimit, "
         "i.FSecInv AS FSecInv, COALESCE(s.q, 0) - " +
-        std::string(over ? "i.FHighLimit" : "i.FLowLimit") +
-        " AS FBUUnitDiff FROM t_ICItem i LEFT JOIN (SELECT b.FItemID, SUM(b.FQty) AS q FROM " + balances +
-        " b" + warehouse + " WHERE 1 = 1" + where.And() +
+        std::string(over ? "i.FHighLimit" : "i.FLowLimit") + " AS FBUUnitDiff FROM t_ICItem i" + stockJoin +
+        "SELECT b.FItemID, SUM(b.FQty) AS q FROM " + balances + " b" + warehouse + " WHERE 1 = 1" +
+        where.And() +
         " GROUP BY b.FItemID) s ON s.FItemID = i.FItemID LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID = "
         "i.FUnitID "
         "WHERE 1 = 1" +

@@ -59,6 +59,8 @@ void Dictionary::Put(std::string_view key, vb::Variant value) {
         entries_[at].value = std::move(value);
         return;
     }
+    // A report filter takes a few dozen keys: room for the first ones at once instead of growing by doubling.
+    if (entries_.empty()) entries_.reserve(16);
     entries_.push_back({std::string(key), hash, std::move(value)});
     try {
         if (!index_.empty()) {
