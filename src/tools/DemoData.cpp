@@ -167,7 +167,7 @@ Result Generate(const Options& options) {
     Result result;
     try {
         {
-            SqliteSink file(temp);
+            SqliteSink file(temp, options.documents >= kProgressFromDocuments ? options.progress : nullptr);
             ThreadedSink writer(file);
             RowWriter out(writer);
             result = Generator(options, out, today, start).Run();

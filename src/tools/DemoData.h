@@ -49,6 +49,8 @@ struct Result {
 
 // The smallest --documents that still leaves room for every kind of document.
 inline constexpr long kMinimumDocuments = 50;
+// Sets of fewer documents are made too quickly to tell the progress.
+inline constexpr long kProgressFromDocuments = 20000;
 
 // Writes the account set to a temporary file beside the target and moves it into place only when complete,
 // so a failed run never damages an existing set. Throws std::invalid_argument for unusable options.

@@ -202,7 +202,7 @@ void Generator::Simulate() {
         for (long n = 0; n < quota; ++n) Make(d > today_ ? DrawOrder() : Steer(Draw(), d), d);
         lowestCash_ = std::min(lowestCash_, cash_);
         int percent = static_cast<int>(100L * (d - start_ + 1) / (end_ - start_ + 1));
-        if (o_.progress && o_.documents >= 20000 && percent / 5 != lastPercent / 5) {
+        if (o_.progress && o_.documents >= kProgressFromDocuments && percent / 5 != lastPercent / 5) {
             lastPercent = percent;
             o_.progress(std::to_string(percent) + "% " + DateText(d) + ": " + std::to_string(documents_) +
                         " documents, " + std::to_string(lines_) + " lines");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "suite/catalog/Catalogue.h"
 #include "suite/catalog/Password.h"
 #include "suite/catalog/Sqlite.h"
+#include "suite/rptcore/AccountSummaries.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -299,6 +301,54 @@ TEST_F(DemoSet, SameSeedAndDatesGiveTheSameSet) {
         EXPECT_EQ(Rows(db, sql), Rows(db2, sql)) << t[0];
     }
     EXPECT_NE(Rows(db, "select * from SEOrderEntry"), Rows(db3, "select * from SEOrderEntry"));
+}
+
+// The writer computes the summaries on reader connections while it makes the indexes: the set must hold what
+// the summaries script makes from the same documents, object for object and value for value, statistics too.
+TEST_F(DemoSet, SummariesAreWhatTheScriptMakesFromTheSameDocuments) {
+    auto schema = Database::Open(":memory:", Database::Mode::Create);
+    schema.Exec(demodata::AccountSchemaSql());
+    auto made = Open();
+    // Everything beside the schema's own objects: the script's tables, triggers and index, and the
+    // statistics.
+    SqlRows extra;
+    for (auto& object :
+         Rows(made,
+              "select type, name from sqlite_master where type in ('table', 'index', 'trigger') "
+              "and name not like 'sqlite_autoindex_%' order by rowid desc"))
+        if (Rows(schema, "select 1 from sqlite_master where name = '" + object[1] + "'").empty())
+            extra.push_back(object);
+    ASSERT_GT(extra.size(), 20u);
+
+    const auto scripted = home_->path() / "scripted.db";
+    std::filesystem::copy_file(result_.file, scripted);
+    {
+        auto db = Database::Open(scripted, Database::Mode::ReadWrite);
+        std::string sql = "BEGIN;";
+        for (const auto& object : extra) sql += "DROP " + object[0] + " IF EXISTS " + object[1] + ";";
+        db.Exec(sql + std::string(suite::rpt::AccountSummariesSql()) +
+                ";PRAGMA analysis_limit=400; ANALYZE; COMMIT;");
+    }
+
+    made.Exec("ATTACH '" + scripted.string() + "' AS scripted");
+    const std::string objects = "select type, name, tbl_name, sql from %.sqlite_master order by rowid";
+    auto in = [](std::string sql, const std::string& schemaName) {
+        return sql.replace(sql.find('%'), 1, schemaName);
+    };
+    EXPECT_EQ(Rows(made, in(objects, "main")), Rows(made, in(objects, "scripted")));
+    for (const auto& object : extra) {
+        if (object[0] != "table") continue;
+        // Each value with its type: the engine takes 1 and 1.0 for equal.
+        std::string columns;
+        for (const auto& column : Rows(made, "select name from pragma_table_info('" + object[1] + "')"))
+            columns += (columns.empty() ? "" : ", ") + column[0] + ", typeof(" + column[0] + ")";
+        const std::string rows = "select " + columns + " from %." + object[1];
+        EXPECT_EQ(Number(made, "select count(*) from main." + object[1]),
+                  Number(made, "select count(*) from scripted." + object[1]))
+            << object[1];
+        EXPECT_EQ(Rows(made, in(rows, "main") + " except " + in(rows, "scripted")), SqlRows{}) << object[1];
+    }
+    EXPECT_GT(Number(made, "select count(*) from t_SaleProfitSum where typeof(FIncome) = 'real'"), 0);
 }
 
 TEST_F(DemoSet, RegistersInTheCatalogueReplacingTheSameNumber) {
