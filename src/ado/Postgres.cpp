@@ -467,12 +467,18 @@ ServerSession::Result ServerSession::Execute(const std::string& sql, const std::
     }
     const auto started = std::chrono::steady_clock::now();
     Result r = Send(p.name.c_str(), sql, n, types.data(), values.data());
-    if (choosing && p.chosen == PlanMode::Unknown && r && PQresultStatus(r.get()) != PGRES_FATAL_ERROR) {
+    if (choosing && r && PQresultStatus(r.get()) != PGRES_FATAL_ERROR) {
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        ++p.trials;
-        if (p.trials <= 2) p.custom = p.trials == 1 ? took : std::min(p.custom, took);
-        if (p.trials >= 4) p.generic = p.trials == 4 ? took : std::min(p.generic, took);
-        if (p.trials == 5) p.chosen = p.generic < p.custom ? PlanMode::Generic : PlanMode::Custom;
+        if (p.chosen == PlanMode::Unknown) {
+            ++p.trials;
+            if (p.trials <= 2) p.custom = p.trials == 1 ? took : std::min(p.custom, took);
+            if (p.trials >= 4) p.generic = p.trials == 4 ? took : std::min(p.generic, took);
+            if (p.trials == 5) p.chosen = p.generic < p.custom ? PlanMode::Generic : PlanMode::Custom;
+        } else if (p.chosen == PlanMode::Generic && took > 4 * p.custom + 0.001) {
+            // Values far from those of the trials (a year where a day was tried): both ways are tried again.
+            p.chosen = PlanMode::Unknown;
+            p.trials = 0;
+        }
     }
     if (!ResultTypeChanged(r.get())) return r;
     // Inside a transaction the failure spoiled it up to the statement's savepoint (Statement set one).
