@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "ado/AdoError.h"
 #include "ado/FieldType.h"
@@ -333,17 +335,20 @@ ServerSession::ServerSession(const ServerAddress& a)
                                {"pg_catalog", "information_schema", "pg_class", "pg_tables", "pg_attribute",
                                 "pg_namespace", "regclass"},
                                [this](const std::string& sql) { return Changing(TemporaryOnly(sql)); },
-                               [this](const std::string& table, int64_t& since) {
+                               // The rows emptied are counted here, by table, as the emptying is
+                               // done later: with the next statement, in its round trip.
+                               [this](const std::string& table, int64_t&) {
+                                   int64_t& since = emptiedRows_[table];
                                    if (since < 0 || since >= kCompactAfterRows) {
                                        Changing(TemporaryOnly("TRUNCATE " + table));
                                        if (since > 0) since = 0;
                                        return;
                                    }
-                                   const int64_t rows = Changing("DELETE FROM " + table);
-                                   since = rows >= kTruncateFromRows ? -1 : since + rows;
+                                   ahead_.push_back({"DELETE FROM " + table, table});
                                }}) {
     label_ = a.host + (a.port.empty() ? "" : ":" + a.port) + "/" + a.database;
     conn_ = ConnectServer(a).release();
+    planModes_ = PQserverVersion(conn_) >= 120000;
 }
 
 ServerSession::~ServerSession() {
@@ -361,8 +366,10 @@ void ServerSession::RaiseFailure(const PGresult* r) {
     if (r)
         if (const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) message = primary;
     if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+    planMode_ = PlanMode::Unknown;  // a failure undoes what its transaction or savepoint changed
     if (PQstatus(conn_) == CONNECTION_BAD) {
         lost_ = true;
+        ahead_.clear();
         Raise("The connection to the database server " + label_ +
               " was lost; the open transaction, if any, was not committed (" + message + ")");
     }
@@ -380,6 +387,7 @@ std::string ServerSession::TemporaryOnly(const std::string& sql) const {
 
 int64_t ServerSession::Changing(const std::string& sql) {
     RequireUsable();
+    Flush();  // a text of several statements cannot join a pipeline: what waits goes first
     Result r(PQexec(conn_, sql.c_str()));
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
@@ -417,8 +425,12 @@ constexpr size_t kPreparedLimit = 512;
 ServerSession::Result ServerSession::Execute(const std::string& sql, const std::vector<const char*>& values,
                                              const std::vector<Oid>& types) {
     const int n = static_cast<int>(values.size());
-    if (!Preparable(sql))
-        return Result(PQexecParams(conn_, sql.c_str(), n, types.data(), values.data(), nullptr, nullptr, 0));
+    if (!Preparable(sql)) {
+        // Only queries and changes of rows take the commands ahead along: anything else (a table made, a
+        // setting) runs in a transaction of its own, as some must.
+        Flush();
+        return Send(nullptr, sql, n, types.data(), values.data());
+    }
     std::string key = sql;
     for (Oid type : types) key += '\0' + std::to_string(type);
     auto prepare = [&](const std::string& name) {
@@ -432,20 +444,130 @@ ServerSession::Result ServerSession::Execute(const std::string& sql, const std::
             Result discard(PQexec(conn_, "DEALLOCATE ALL"));
             prepared_.clear();
         }
-        const std::string name = "ado_" + std::to_string(++preparedCount_);
-        if (Result failed = prepare(name)) return failed;
-        found = prepared_.emplace(key, name).first;
+        Prepared made;
+        made.name = "ado_" + std::to_string(++preparedCount_);
+        if (Result failed = prepare(made.name)) return failed;
+        found = prepared_.emplace(key, std::move(made)).first;
     }
-    Result r(PQexecPrepared(conn_, found->second.c_str(), n, values.data(), nullptr, nullptr, 0));
+    // Without parameters the server plans a statement once whatever the setting. With them, a plan for any
+    // values saves planning on every run, but for some statements it is much slower than one for the values
+    // (a range of days that the server must guess): each way is tried on the first runs and the faster kept.
+    Prepared& p = found->second;
+    const bool choosing = n > 0 && planModes_;
+    if (choosing) {
+        const PlanMode want = p.chosen != PlanMode::Unknown ? p.chosen
+                              : p.trials < 2                ? PlanMode::Custom
+                                                            : PlanMode::Generic;
+        if (want != planMode_) {
+            ahead_.push_back({want == PlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
+                                                        : "SET plan_cache_mode = force_custom_plan",
+                              {}});
+            planMode_ = want;
+        }
+    }
+    const auto started = std::chrono::steady_clock::now();
+    Result r = Send(p.name.c_str(), sql, n, types.data(), values.data());
+    if (choosing && r && PQresultStatus(r.get()) != PGRES_FATAL_ERROR) {
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (p.chosen == PlanMode::Unknown) {
+            ++p.trials;
+            if (p.trials <= 2) p.custom = p.trials == 1 ? took : std::min(p.custom, took);
+            if (p.trials >= 4) p.generic = p.trials == 4 ? took : std::min(p.generic, took);
+            if (p.trials == 5) p.chosen = p.generic < p.custom ? PlanMode::Generic : PlanMode::Custom;
+        } else if (p.chosen == PlanMode::Generic && took > 2 * p.custom + 0.0005) {
+            // Values far from those of the trials (a year where a day was tried): both ways are tried again.
+            p.chosen = PlanMode::Unknown;
+            p.trials = 0;
+        }
+    }
     if (!ResultTypeChanged(r.get())) return r;
     // Inside a transaction the failure spoiled it up to the statement's savepoint (Statement set one).
     if (transactionLevel > 0) Result back(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement"));
-    Result discard(PQexec(conn_, ("DEALLOCATE " + found->second).c_str()));
-    const std::string name = found->second;
+    const std::string name = p.name;
+    Result discard(PQexec(conn_, ("DEALLOCATE " + name).c_str()));
     prepared_.erase(found);
     if (Result failed = prepare(name)) return failed;
-    prepared_.emplace(std::move(key), name);
-    return Result(PQexecPrepared(conn_, name.c_str(), n, values.data(), nullptr, nullptr, 0));
+    Prepared again;
+    again.name = name;
+    const Prepared& made = prepared_.emplace(std::move(key), std::move(again)).first->second;
+    if (choosing && planMode_ != PlanMode::Custom) {
+        ahead_.push_back({"SET plan_cache_mode = force_custom_plan", {}});
+        planMode_ = PlanMode::Custom;
+    }
+    return Send(made.name.c_str(), sql, n, types.data(), values.data());
+}
+
+ServerSession::Result ServerSession::Send(const char* prepared, const std::string& sql, int n,
+                                          const Oid* types, const char* const* values) {
+    if (ahead_.empty())
+        return Result(prepared ? PQexecPrepared(conn_, prepared, n, values, nullptr, nullptr, 0)
+                               : PQexecParams(conn_, sql.c_str(), n, types, values, nullptr, nullptr, 0));
+    const std::vector<Ahead> ahead = std::exchange(ahead_, {});
+    std::vector<Result> results = Together(ahead, [&] {
+        return prepared ? PQsendQueryPrepared(conn_, prepared, n, values, nullptr, nullptr, 0)
+                        : PQsendQueryParams(conn_, sql.c_str(), n, types, values, nullptr, nullptr, 0);
+    });
+    if (Result failure = Answered(ahead, results)) return failure;
+    return std::move(results.back());
+}
+
+ServerSession::Result ServerSession::Answered(const std::vector<Ahead>& ahead, std::vector<Result>& results) {
+    const auto failure = std::find_if(results.begin(), results.end(), [](const Result& r) {
+        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY;
+    });
+    if (failure == results.end()) {
+        for (size_t k = 0; k < ahead.size(); ++k)
+            if (!ahead[k].emptied.empty()) {
+                int64_t& since = emptiedRows_[ahead[k].emptied];
+                const int64_t rows = std::atoll(PQcmdTuples(results[k].get()));
+                since = rows >= kTruncateFromRows ? -1 : since + rows;
+            }
+        return Result();
+    }
+    // Undone with the failure: the plan setting is unknown again, and the tables are emptied once more before
+    // whatever comes next.
+    planMode_ = PlanMode::Unknown;
+    if (PQstatus(conn_) != CONNECTION_BAD)
+        for (const Ahead& a : ahead)
+            if (!a.emptied.empty()) ahead_.push_back(a);
+    if (*failure) return std::move(*failure);
+    return Result(PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR));  // the connection's own message tells
+}
+
+void ServerSession::Flush() {
+    if (ahead_.empty()) return;
+    const std::vector<Ahead> ahead = std::exchange(ahead_, {});
+    std::vector<Result> results = Together(ahead, {});
+    if (Result failure = Answered(ahead, results)) RaiseFailure(failure.get());
+}
+
+std::vector<ServerSession::Result> ServerSession::Together(const std::vector<Ahead>& ahead,
+                                                           const std::function<int()>& last) {
+    const size_t count = ahead.size() + (last ? 1 : 0);
+    std::vector<Result> results(count);
+    if (PQenterPipelineMode(conn_) != 1) return results;  // the connection is busy or gone: the failure
+    // What could not be sent stays without a result (the failure); what went out is answered up to the sync.
+    bool sent = true;
+    for (const Ahead& a : ahead)
+        sent = sent && PQsendQueryParams(conn_, a.sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (last && sent) sent = last() == 1;
+    // Each command's results end with a null; the sync's comes last. A lost connection answers nothing more.
+    const bool synced = PQpipelineSync(conn_) == 1;
+    size_t k = 0;
+    for (size_t read = 0; synced && read < 2 * count + 2; ++read) {
+        PGresult* raw = PQgetResult(conn_);
+        if (!raw) {
+            if (PQstatus(conn_) == CONNECTION_BAD) break;
+            ++k;
+            continue;
+        }
+        Result r(raw);
+        if (PQresultStatus(raw) == PGRES_PIPELINE_SYNC) break;
+        if (k < count) results[k] = std::move(r);
+    }
+    PQexitPipelineMode(conn_);
+    return results;
 }
 
 ServerSession::Result ServerSession::Statement(const std::string& sql, const std::vector<const char*>& values,
@@ -511,8 +633,18 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
                 changed += std::atoll(PQcmdTuples(r.get()));
             }
         }
+        Flush();
     } catch (...) {
-        // After a batch failed part-way, the temporary tables it made would stop its next run.
+        // The tables waiting to be emptied are emptied (they were dropped: their rows must not come back),
+        // however that goes, and the temporary tables the batch made are dropped, as they would stop its next
+        // run; the error raised is the batch's.
+        if (!lost_) {
+            try {
+                Flush();
+            } catch (...) {
+                ahead_.clear();
+            }
+        }
         if (!lost_)
             for (const std::string& name : batch.temporaryTables) {
                 kept_.Forget(name);
@@ -528,6 +660,7 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
 void ServerSession::RunNative(std::string_view sql) {
     RequireUsable();
     kept_.Settle();
+    planMode_ = PlanMode::Unknown;  // the text may set it, or undo a change of it
     // The statements of one text are all done or none: outside a transaction the server runs them as one;
     // inside, a savepoint takes a failure back without spoiling the transaction, as on the file.
     if (PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
@@ -578,6 +711,7 @@ void ServerSession::Rollback(int level) {
     // A lost connection has nothing to roll back: the server ended the transaction without keeping it.
     if (lost_) return;
     functionsMade_ = false;  // made inside what is undone, they are gone
+    planMode_ = PlanMode::Unknown;
     if (level == 1) {
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Command("ROLLBACK");
     } else {
@@ -588,6 +722,7 @@ void ServerSession::Rollback(int level) {
 
 void ServerSession::Abandon() noexcept {
     functionsMade_ = false;
+    planMode_ = PlanMode::Unknown;
     if (!lost_ && conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)
         Result discard(PQexec(conn_, "ROLLBACK"));
 }
@@ -609,9 +744,11 @@ bool ServerSession::LostSinceLastCall() noexcept {
 bool ServerSession::Reset() noexcept {
     if (lost_ || !conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
     kept_.Clear();
+    emptiedRows_.clear();
     Result r(PQexec(conn_, "DISCARD TEMP"));
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return false;
     functionsMade_ = false;
+    planMode_ = PlanMode::Unknown;
     transactionOwner = nullptr;
     transactionLevel = 0;
     return true;

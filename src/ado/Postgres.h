@@ -4,9 +4,11 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ado/ConnectionString.h"
 #include "ado/KeptTables.h"
@@ -31,6 +33,12 @@ struct ServerAddress {
     // A socket folder or the loopback host: nothing crosses the network.
     bool IsLocal() const;
     std::string Key() const;
+};
+
+// A command sent ahead of a statement in its round trip; `emptied` names the kept table it empties, if any.
+struct Ahead {
+    std::string sql;
+    std::string emptied;
 };
 
 struct ServerConnectionCloser {
@@ -83,7 +91,21 @@ private:
     // Runs a statement: a query or a change of rows as a prepared statement of this session, prepared on its
     // first run and reused while its text and parameter types stay the same (the server keeps its parse and
     // plans); anything else (tables made or dropped, settings) as it comes.
-    Result Execute(const std::string& sql, const std::vector<const char*>& values, const std::vector<Oid>& types);
+    Result Execute(const std::string& sql, const std::vector<const char*>& values,
+                   const std::vector<Oid>& types);
+    // Sends the commands ahead and then the statement (`prepared` names it, or nullptr: `sql` as it stands)
+    // in one round trip. They run as one: the first failure is the statement's (a command ahead that failed
+    // stops it), and it undoes the commands ahead, which are queued again.
+    Result Send(const char* prepared, const std::string& sql, int n, const Oid* types,
+                const char* const* values);
+    // The first failure among the results of `ahead` and what followed them, or nullptr when none failed
+    // (the rows emptied are then counted).
+    Result Answered(const std::vector<Ahead>& ahead, std::vector<Result>& results);
+    // The commands ahead, on their own; raises the first failure.
+    void Flush();
+    // Sends `ahead` and then what `last` sends (if any) in one pipeline ended by one sync, and reads every
+    // result: one for each, nullptr for one the server never answered (the connection was lost).
+    std::vector<Result> Together(const std::vector<Ahead>& ahead, const std::function<int()>& last);
     // Transaction control and setup: raises on failure.
     void Command(const std::string& sql);
     // A statement of the session's own without parameters: the rows it changed; raises on failure.
@@ -96,9 +118,30 @@ private:
     PGconn* conn_ = nullptr;
     std::string label_;
     bool lost_ = false;
-    // The session's prepared statements: their server-side names by text and parameter types.
-    std::map<std::string, std::string> prepared_;
+    // How the server plans a prepared statement with parameters: once for any values (generic), or anew for
+    // the values of each run (custom).
+    enum class PlanMode { Unknown, Generic, Custom };
+    // A prepared statement of the session: its server-side name, and the way of planning it that ran faster.
+    // The first runs try both: two custom runs, then three generic ones (the first of which makes the plan).
+    struct Prepared {
+        std::string name;
+        int trials = 0;
+        double custom = 0, generic = 0;  // the fastest run of each way, in seconds
+        PlanMode chosen = PlanMode::Unknown;
+    };
+    // The session's prepared statements by text and parameter types.
+    std::map<std::string, Prepared> prepared_;
     unsigned long preparedCount_ = 0;
+    // The way the session's plan setting (plan_cache_mode) stands at; Unknown after anything that may have
+    // undone a change of it. A server before version 12 has no such setting.
+    PlanMode planMode_ = PlanMode::Unknown;
+    bool planModes_ = false;
+    // Commands that the next statement takes along in its round trip: a change of the plan setting, and the
+    // emptying of a kept table (each a round trip of its own otherwise). Nothing waits here once Run returns.
+    std::vector<Ahead> ahead_;
+    // Of each kept table (its quoted name): the rows emptied out of it since it was last made small again,
+    // or -1 when it once held many (it is then always truncated).
+    std::map<std::string, int64_t> emptiedRows_;
     bool functionsMade_ = false;  // the translation's functions (kPostgresSessionFunctions) are in place
     // "#name" tables dropped and made again outside transactions: each drop and create would write the
     // system catalogues and wait for the commit to reach the disk; emptying a kept table writes nothing
