@@ -346,7 +346,8 @@ private:
 }  // namespace chart
 
 // The chart control. It is drawn once per Refresh (and whenever its window is painted); a fill that sets many
-// members while the chart is hidden costs one drawing.
+// members while the chart is hidden costs one drawing, and a drawing of the very picture already on its
+// surface (an analysis run again on the same data) costs only the layout.
 class Chart final : public ControlBase {
 public:
     Chart();
@@ -376,6 +377,8 @@ public:
 
     // Draws the chart into area of surface: backdrop and frame, the value axis with its scale and grid, the
     // bars of each category with their value labels, the category labels, the axis titles and the legend.
+    // When the surface still holds this chart's last drawing, untouched, and the picture would be the same,
+    // its pixels are left as they are.
     void Draw(win32::Surface& surface, const win32::RECT& area) const;
     // The colours of series that have none set, by series number from 1.
     static win32::COLORREF DefaultSeriesColor(int32_t series);
@@ -384,12 +387,19 @@ protected:
     void Erase() override;
 
 private:
+    // The picture as a list of drawing steps (ChartDraw.cpp), the last one drawn and the surface's mark after
+    // it.
+    struct Picture;
+    struct Drawn;
+    void Compose(Picture& picture, const win32::RECT& area) const;
+
     std::shared_ptr<chart::DataGrid> grid_;
     std::shared_ptr<chart::Legend> legend_;
     std::shared_ptr<chart::Backdrop> backdrop_;
     std::shared_ptr<chart::Plot> plot_;
     int32_t row_ = 1;
     int32_t column_ = 1;
+    mutable std::shared_ptr<Drawn> drawn_;
 };
 
 }  // namespace controls

@@ -8,6 +8,7 @@
 #include "runtime/Conversion.h"
 #include "runtime/Format.h"
 #include "runtime/Strings.h"
+#include "win32/Glyphs.h"
 #include "win32/System.h"
 
 namespace controls {
@@ -81,6 +82,60 @@ std::string Fit(const std::string& text, int width) {
 
 }  // namespace
 
+// The drawing steps of a picture in order. Laying out the chart costs a fraction of putting it into pixels,
+// so the steps are collected first: the same steps onto the same untouched pixels need not be painted again.
+struct Chart::Picture {
+    struct Step {
+        enum class Kind : uint8_t { Fill, Frame, Text, Line } kind;
+        // Fill and Frame: the rectangle; Text: its top-left at (x0, y0); Line: from (x0, y0) to (x1, y1).
+        int32_t x0, y0, x1, y1;
+        COLORREF colour;
+        int32_t style;  // Line's pen
+        std::string text;
+        bool operator==(const Step&) const = default;
+    };
+    std::vector<Step> steps;
+    uint64_t glyphs = 0;  // the glyph source the text is drawn from
+
+    void FillRect(const RECT& r, COLORREF c) {
+        steps.push_back({Step::Kind::Fill, r.left, r.top, r.right, r.bottom, c, 0, {}});
+    }
+    void FrameRect(const RECT& r, COLORREF c) {
+        steps.push_back({Step::Kind::Frame, r.left, r.top, r.right, r.bottom, c, 0, {}});
+    }
+    void DrawText(int x, int y, std::string text, COLORREF c) {
+        steps.push_back({Step::Kind::Text, x, y, 0, 0, c, 0, std::move(text)});
+    }
+    void Line(int x0, int y0, int x1, int y1, COLORREF c, int32_t style) {
+        steps.push_back({Step::Kind::Line, x0, y0, x1, y1, c, style, {}});
+    }
+    bool operator==(const Picture&) const = default;
+
+    void Paint(Surface& s) const {
+        for (const Step& step : steps) {
+            switch (step.kind) {
+                case Step::Kind::Fill:
+                    s.FillRect({step.x0, step.y0, step.x1, step.y1}, step.colour);
+                    break;
+                case Step::Kind::Frame:
+                    s.FrameRect({step.x0, step.y0, step.x1, step.y1}, step.colour);
+                    break;
+                case Step::Kind::Text:
+                    s.DrawText(step.x0, step.y0, step.text, step.colour);
+                    break;
+                case Step::Kind::Line:
+                    StyledLine(s, step.x0, step.y0, step.x1, step.y1, step.colour, step.style);
+                    break;
+            }
+        }
+    }
+};
+
+struct Chart::Drawn {
+    Picture last, next;
+    uint64_t stamp = 0;  // the surface's mark after last was painted
+};
+
 COLORREF Chart::DefaultSeriesColor(int32_t series) {
     static constexpr COLORREF palette[] = {RGB(51, 102, 204), RGB(220, 57, 18), RGB(255, 153, 0),
                                            RGB(16, 150, 24),  RGB(153, 0, 153), RGB(0, 153, 198),
@@ -89,7 +144,19 @@ COLORREF Chart::DefaultSeriesColor(int32_t series) {
     return palette[((series - 1) % n + n) % n];
 }
 
-void Chart::Draw(Surface& s, const RECT& area) const {
+void Chart::Draw(Surface& surface, const RECT& area) const {
+    if (!drawn_) drawn_ = std::make_shared<Drawn>();
+    Drawn& d = *drawn_;
+    d.next.steps.clear();
+    Compose(d.next, area);
+    d.next.glyphs = win32::GlyphSourceGeneration();
+    if (d.stamp != 0 && surface.Stamp() == d.stamp && d.next == d.last) return;
+    d.next.Paint(surface);
+    std::swap(d.last, d.next);
+    d.stamp = surface.Seal();
+}
+
+void Chart::Compose(Picture& s, const RECT& area) const {
     const chart::DataGrid& grid = *grid_;
     const chart::Plot& plot = *plot_;
     const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
@@ -183,7 +250,7 @@ void Chart::Draw(Surface& s, const RECT& area) const {
     for (int i = 0; i <= scale.Divisions(); ++i) {
         double t = scale.min + i * scale.step;
         int y = yOf(t);
-        if (y != base) StyledLine(s, left, y, right, y, valuePen.VtColor().Or(kGridGrey), valuePen.Style);
+        if (y != base) s.Line(left, y, right, y, valuePen.VtColor().Or(kGridGrey), valuePen.Style);
         if (showTicks) {
             const std::string& text = ticks[static_cast<size_t>(i)];
             s.DrawText(left - kGap - Surface::TextWidth(text), y - kText / 2, text, kBlack);
@@ -199,7 +266,7 @@ void Chart::Draw(Surface& s, const RECT& area) const {
         const chart::Pen& categoryPen = categoryAxis.AxisGrid().MajorPen();
         for (int32_t r = 1; r < rows; ++r) {
             int x = left + static_cast<int>(std::lround(r * slot));
-            StyledLine(s, x, top, x, bottom, categoryPen.VtColor().Or(kGridGrey), categoryPen.Style);
+            s.Line(x, top, x, bottom, categoryPen.VtColor().Or(kGridGrey), categoryPen.Style);
         }
         for (int32_t r = 1; r <= rows; ++r) {
             for (int32_t c = 1; c <= columns; ++c) {
@@ -229,8 +296,8 @@ void Chart::Draw(Surface& s, const RECT& area) const {
     }
 
     // The axes over the bars' feet.
-    StyledLine(s, left - 1, top, left - 1, bottom + 1, kBlack, PenSolid);
-    StyledLine(s, left - 1, base, right, base, kBlack, PenSolid);
+    s.Line(left - 1, top, left - 1, bottom + 1, kBlack, PenSolid);
+    s.Line(left - 1, base, right, base, kBlack, PenSolid);
 
     if (showCategoryTitle) {
         int width = Surface::TextWidth(categoryTitle.Text);

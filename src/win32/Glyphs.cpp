@@ -103,6 +103,8 @@ std::unique_ptr<GlyphSource>& Current() {
     return source;
 }
 
+uint64_t generation = 0;
+
 }  // namespace
 
 GlyphSource& Glyphs() {
@@ -113,10 +115,16 @@ GlyphSource& Glyphs() {
 
 void SetGlyphSource(std::unique_ptr<GlyphSource> source) {
     Current() = std::move(source);
+    ++generation;
 }
 
 void SetCjkFontFile(const std::filesystem::path& file) {
     Current() = std::make_unique<FontFileGlyphs>(file.empty() ? CjkFontFile() : file);
+    ++generation;
+}
+
+uint64_t GlyphSourceGeneration() {
+    return generation;
 }
 
 }  // namespace win32

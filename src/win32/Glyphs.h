@@ -75,5 +75,7 @@ void SetGlyphSource(std::unique_ptr<GlyphSource> source);
 // The process's glyph source becomes a fresh one reading file (a test points it at a missing file); an
 // empty path goes back to CjkFontFile().
 void SetCjkFontFile(const std::filesystem::path& file);
+// Goes up whenever another glyph source is put in place, so that a kept picture of text knows it is stale.
+uint64_t GlyphSourceGeneration();
 
 }  // namespace win32

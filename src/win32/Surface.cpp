@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,12 @@ bool Surface::operator==(const Surface& other) const {
     return Pixels() == other.Pixels();
 }
 
+uint64_t Surface::Seal() {
+    static std::atomic<uint64_t> last{0};
+    stamp_.value = ++last;
+    return stamp_.value;
+}
+
 COLORREF Surface::GetPixel(int32_t x, int32_t y) const {
     return Contains(x, y) ? At(x, y) : CLR_INVALID;
 }
@@ -140,6 +147,7 @@ void Surface::MakeOwn() const {
 }
 
 void Surface::Fill(COLORREF c) {
+    stamp_.value = 0;
     if (uniform_)
         fill_ = c;
     else
@@ -240,6 +248,7 @@ void Surface::Line(POINT from, POINT to, COLORREF c, bool dotted) {
 }
 
 void Surface::Resize(int32_t width, int32_t height, bool keepContent, COLORREF fill) {
+    stamp_.value = 0;
     if (uniform_ && (!keepContent || fill == fill_)) {
         // Kept or not, all of it is the one colour.
         width_ = std::max(width, 0);

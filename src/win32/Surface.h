@@ -97,6 +97,12 @@ public:
     }
     bool operator==(const Surface& other) const;
 
+    // A mark of the present pixels: Stamp() gives it back until the surface is drawn on, filled, resized or
+    // assigned to, and is 0 from then on (and on a surface never sealed). Marks are never reused, in any
+    // surface, so a drawing that finds its own mark knows the pixels are still the ones it left.
+    uint64_t Seal();
+    uint64_t Stamp() const { return stamp_.value; }
+
     // PNG (8-bit RGB). Failures raise the runtime's errors: 75 when the file cannot be written, 53 when there
     // is no such file, 481 (invalid picture) when it is not a readable PNG or too large to hold.
     void WritePng(const std::filesystem::path& file) const;
@@ -112,6 +118,7 @@ private:
     void MakeOwn() const;
     COLORREF* Row(int32_t y) {
         Own();
+        stamp_.value = 0;
         return pixels_.data() + static_cast<size_t>(y) * width_;
     }
     // Glyph ink given as one mask a row (bit col for column col, at most 64 columns) at (x, y), clipped to
@@ -120,6 +127,7 @@ private:
                    const RECT& k, int32_t strikes);
     COLORREF& At(int32_t x, int32_t y) {
         Own();
+        stamp_.value = 0;
         return pixels_[static_cast<size_t>(y) * width_ + x];
     }
     const COLORREF& At(int32_t x, int32_t y) const {
@@ -134,6 +142,17 @@ private:
     mutable std::vector<COLORREF> pixels_;
     mutable bool uniform_ = false;
     COLORREF fill_ = 0;
+    // A copy's pixels are no longer the sealed ones' place: copies and assignments start unsealed.
+    struct StampValue {
+        uint64_t value = 0;
+        StampValue() = default;
+        StampValue(const StampValue&) {}
+        StampValue& operator=(const StampValue&) {
+            value = 0;
+            return *this;
+        }
+    };
+    StampValue stamp_;
 };
 
 }  // namespace win32

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/Object.h"
@@ -30,12 +31,14 @@ using win32::Surface;
 // their cell on the left and top, every seventh character missing (drawn as a box).
 class PatternGlyphs final : public win32::GlyphSource {
 public:
+    // Another seed gives other ink.
+    explicit PatternGlyphs(uint32_t seed = 0) : seed_(seed) {}
     const win32::Glyph* Find(char32_t c) override {
         if (c % 7 == 0) return nullptr;
         auto& slot = glyphs_[c];
         if (!slot) {
             auto g = std::make_unique<win32::Glyph>();
-            const uint32_t h = static_cast<uint32_t>(c) * 2654435761u;
+            const uint32_t h = (static_cast<uint32_t>(c) + seed_) * 2654435761u;
             const bool wide = c >= 0x2000;
             g->width = wide ? 11 + static_cast<int32_t>(h % 3) : 5;
             g->height = 9 + static_cast<int32_t>((h >> 4) % 4);
@@ -54,6 +57,7 @@ public:
     }
 
 private:
+    uint32_t seed_;
     std::map<char32_t, std::unique_ptr<win32::Glyph>> glyphs_;
 };
 
@@ -262,6 +266,54 @@ TEST_F(ChartPixels, EveryScenesPicturesStaysTheSame) {
 
 TEST_F(ChartPixels, DrawingTwiceGivesTheSamePicture) {
     for (const Scene& scene : Scenes()) EXPECT_EQ(scene.draw(), scene.draw()) << scene.name;
+}
+
+// A chart drawn again onto the surface that holds its last picture may keep those pixels only when they are
+// still exactly what a fresh drawing gives: whatever happened in between, the second drawing matches a
+// drawing of the chart as it is now onto a new surface.
+TEST_F(ChartPixels, DrawingAgainOntoItsOwnPictureMatchesAFreshDrawing) {
+    const auto make = [] {
+        auto chart = com::New<Chart>();
+        Prepare(*chart, false);
+        chart->Plot().Axis(AxisCategory).AxisTitle().Text = "物料";
+        Fill(*chart, {""}, {"螺丝 M3", "垫片", "弹簧—", "轴承 6204"}, {{120, -35.5, 80, 12}});
+        return chart;
+    };
+    const RECT all{0, 0, 300, 200};
+    const std::vector<std::pair<const char*, std::function<void(Chart&, Surface&)>>> between = {
+        {"nothing", [](Chart&, Surface&) {}},
+        {"the same data set again", [](Chart& c, Surface&) { c.DataGrid().SetValue(1, 2, -35.5); }},
+        {"a value", [](Chart& c, Surface&) { c.DataGrid().SetValue(1, 2, 35.5); }},
+        {"a label", [](Chart& c, Surface&) { c.DataGrid().SetColumnLabel(1, 1, "螺母 M3"); }},
+        {"a colour",
+         [](Chart& c, Surface&) {
+             c.Plot().SeriesCollection().Item(3).DataPoints(-1).Brush().FillColor().Set(1, 2, 3);
+         }},
+        {"a pixel of the surface", [](Chart&, Surface& s) { s.SetPixel(150, 100, RGB(1, 2, 3)); }},
+        {"the surface filled", [](Chart&, Surface& s) { s.Fill(RGB(1, 2, 3)); }},
+        {"the surface blitted over",
+         [](Chart&, Surface& s) { s.Blit(Surface(20, 20, RGB(1, 2, 3)), 40, 40); }},
+        {"another chart drawn there",
+         [](Chart&, Surface& s) {
+             auto other = com::New<Chart>();
+             other->Draw(s, {0, 0, 300, 200});
+         }},
+        {"the glyph source",
+         [](Chart&, Surface&) { win32::SetGlyphSource(std::make_unique<PatternGlyphs>(1)); }},
+    };
+    for (const auto& [name, change] : between) {
+        win32::SetGlyphSource(std::make_unique<PatternGlyphs>());
+        auto chart = make();
+        Surface s(300, 200);
+        chart->Draw(s, all);
+        change(*chart, s);
+        chart->Draw(s, all);
+
+        auto fresh = make();
+        Surface scratch(300, 200);
+        change(*fresh, scratch);
+        EXPECT_EQ(s, Drawn(*fresh, 300, 200)) << name;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "runtime/Error.h"
 #include "support/TempHome.h"
@@ -188,6 +191,49 @@ TEST(Surface, TextDrawsGlyphsAndBoxesOnlyInsideItsCells) {
     EXPECT_EQ(clipped.DrawText(0, 0, "I 中", kRed, RECT{0, 0, 6, 12}), w);
     for (const POINT& p : PixelsOf(clipped, kRed)) EXPECT_LT(p.x, 6);
     EXPECT_EQ(clipped.GetPixel(2, 5), kRed);
+}
+
+TEST(Surface, SealHoldsUntilThePixelsMayChange) {
+    const std::vector<std::pair<const char*, std::function<void(Surface&)>>> changes = {
+        {"SetPixel", [](Surface& s) { s.SetPixel(1, 1, kRed); }},
+        {"FillRect",
+         [](Surface& s) {
+             s.FillRect({0, 0, 2, 2}, kRed);
+         }},
+        {"FrameRect",
+         [](Surface& s) {
+             s.FrameRect({0, 0, 4, 4}, kRed);
+         }},
+        {"Fill", [](Surface& s) { s.Fill(kWhite); }},
+        {"Line",
+         [](Surface& s) {
+             s.Line({0, 0}, {5, 5}, kRed);
+         }},
+        {"DrawText", [](Surface& s) { s.DrawText(0, 0, "A", kRed); }},
+        {"Blit", [](Surface& s) { s.Blit(Surface(2, 2, kBlue), 1, 1); }},
+        {"Blit onto itself", [](Surface& s) { s.Blit(s, 1, 1, kRed); }},
+        {"Resize to the same size", [](Surface& s) { s.Resize(s.Width(), s.Height()); }},
+        {"assigned", [](Surface& s) { s = Surface(8, 8); }},
+    };
+    for (const auto& [name, change] : changes) {
+        for (const bool drawnOn : {false, true}) {
+            Surface s(8, 8);
+            if (drawnOn) s.SetPixel(3, 3, kBlue);
+            const uint64_t mark = s.Seal();
+            EXPECT_NE(mark, 0u);
+            EXPECT_EQ(s.Stamp(), mark) << name;
+            (void)s.Pixels();
+            EXPECT_EQ(s.GetPixel(3, 3), drawnOn ? kBlue : kWhite);
+            EXPECT_EQ(s.Stamp(), mark) << name << ": reading is no change";
+            change(s);
+            EXPECT_EQ(s.Stamp(), 0u) << name;
+            EXPECT_NE(s.Seal(), mark) << name << ": marks are not reused";
+        }
+    }
+    Surface sealed(4, 4);
+    sealed.Seal();
+    const Surface copy = sealed;
+    EXPECT_EQ(copy.Stamp(), 0u);
 }
 
 TEST(Surface, PngRoundTripIsPixelExact) {
