@@ -19,7 +19,7 @@ using detail::PutEmptyTexts;
 namespace {
 
 std::string Today() {
-    return detail::IsoDate(vb::Today());
+    return vb::DayText(vb::Today());
 }
 
 // What tells the receivables filter from the payables filter.

@@ -15,7 +15,7 @@
 
 namespace analysis {
 
-using detail::IsoDate;
+using vb::DayText;
 
 namespace {
 
@@ -237,26 +237,26 @@ void AnalysisPanel::ComputePeriodDates() {
     const vb::Date firstOfYear = vb::DateSerial(year, 1, 1);
     const vb::Date lastYear = vb::DateAdd("yyyy", -1, today);
     m_asPeriodDates = std::array<std::string, 15>{
-        IsoDate(PlusDays(today, -w + 1)),                   // Monday of this week
-        IsoDate(FirstOfMonth(today, 0)),                    // first day of this month
-        IsoDate(firstOfYear),                               // January 1 of this year
-        IsoDate(PlusDays(today, -1)),                       // yesterday
-        IsoDate(PlusDays(today, 1)),                        // tomorrow
-        IsoDate(PlusDays(today, -w - 6)),                   // Monday of last week
-        IsoDate(PlusDays(today, -w)),                       // Sunday of last week
-        IsoDate(PlusDays(today, (7 - w) + 1)),              // Monday of next week
-        IsoDate(PlusDays(today, (7 - w) + 7)),              // Sunday of next week
-        IsoDate(FirstOfMonth(today, -1)),                   // first day of last month
-        IsoDate(PlusDays(FirstOfMonth(today, 0), -1)),      // last day of last month
-        IsoDate(FirstOfMonth(today, 1)),                    // first day of next month
-        IsoDate(PlusDays(FirstOfMonth(today, 2), -1)),      // last day of next month
-        IsoDate(vb::DateSerial(vb::Year(lastYear), 1, 1)),  // January 1 of last year
-        IsoDate(PlusDays(firstOfYear, -1)),                 // December 31 of last year
+        DayText(PlusDays(today, -w + 1)),                   // Monday of this week
+        DayText(FirstOfMonth(today, 0)),                    // first day of this month
+        DayText(firstOfYear),                               // January 1 of this year
+        DayText(PlusDays(today, -1)),                       // yesterday
+        DayText(PlusDays(today, 1)),                        // tomorrow
+        DayText(PlusDays(today, -w - 6)),                   // Monday of last week
+        DayText(PlusDays(today, -w)),                       // Sunday of last week
+        DayText(PlusDays(today, (7 - w) + 1)),              // Monday of next week
+        DayText(PlusDays(today, (7 - w) + 7)),              // Sunday of next week
+        DayText(FirstOfMonth(today, -1)),                   // first day of last month
+        DayText(PlusDays(FirstOfMonth(today, 0), -1)),      // last day of last month
+        DayText(FirstOfMonth(today, 1)),                    // first day of next month
+        DayText(PlusDays(FirstOfMonth(today, 2), -1)),      // last day of next month
+        DayText(vb::DateSerial(vb::Year(lastYear), 1, 1)),  // January 1 of last year
+        DayText(PlusDays(firstOfYear, -1)),                 // December 31 of last year
     };
 }
 
 std::optional<std::pair<std::string, std::string>> AnalysisPanel::PeriodRange(int index) const {
-    const std::string today = IsoDate(vb::Today());
+    const std::string today = DayText(vb::Today());
     const auto d = [this](int n) { return PeriodDate(n); };
     switch (index) {
         case 0:

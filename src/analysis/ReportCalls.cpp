@@ -19,24 +19,6 @@ ado::RecordsetPtr RunReport(std::string_view progId, int16_t number,
     return ado::AsRecordset(report.get("rs"));
 }
 
-std::string IsoDate(vb::Date d) {
-    const vb::DateParts p = vb::Parts(d);
-    if (p.year < 0 || p.year > 9999) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
-        return text;
-    }
-    std::string text = "0000-00-00";
-    auto digits = [&text](size_t end, int value, int count) {
-        for (int i = 0; i < count; ++i, value /= 10)
-            text[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
-    };
-    digits(3, p.year, 4);
-    digits(6, p.month, 2);
-    digits(9, p.day, 2);
-    return text;
-}
-
 void PutEmptyTexts(zpl::Dictionary& filter, std::initializer_list<const char*> keys) {
     for (const char* key : keys) filter.Put(key, std::string());
 }

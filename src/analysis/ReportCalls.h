@@ -19,9 +19,6 @@ namespace analysis::detail {
 ado::RecordsetPtr RunReport(std::string_view progId, int16_t number,
                             const std::shared_ptr<zpl::Dictionary>& filter);
 
-// A day as YYYY-MM-DD, written digit by digit: every analysis and board refresh takes some twenty of these.
-std::string IsoDate(vb::Date d);
-
 // Puts each key with the empty text, in order.
 void PutEmptyTexts(zpl::Dictionary& filter, std::initializer_list<const char*> keys);
 

@@ -299,4 +299,22 @@ std::string DateText(Date d) {
     return buf;
 }
 
+std::string DayText(Date d) {
+    const DateParts p = Parts(d);
+    if (p.year < 0 || p.year > 9999) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+        return buf;
+    }
+    std::string text = "0000-00-00";
+    const auto put = [&text](size_t end, int value, int digits) {
+        for (int i = 0; i < digits; ++i, value /= 10)
+            text[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(3, p.year, 4);
+    put(6, p.month, 2);
+    put(9, p.day, 2);
+    return text;
+}
+
 }  // namespace vb

@@ -58,5 +58,8 @@ Date TimeValue(const Variant& v);
 // The text a date converts to: "YYYY-MM-DD", then " hh:mm:ss" when it has a time of day; a time alone
 // (day part 1899-12-30) is "hh:mm:ss".
 std::string DateText(Date d);
+// "YYYY-MM-DD" of a date's day (its time of day left out), as Format's "yyyy-mm-dd" writes it; reports and
+// the dashboard write their period days this way several times a call, so the digits are written directly.
+std::string DayText(Date d);
 
 }  // namespace vb

@@ -4,6 +4,7 @@
 #include "runtime/Clock.h"
 #include "runtime/Conversion.h"
 #include "runtime/DateTime.h"
+#include "runtime/Format.h"
 
 #include "support/ErrorOf.h"
 
@@ -141,6 +142,13 @@ TEST(DateTime, DateTextRoundTrips) {
     for (Date d : {At(2026, 1, 31), At(2026, 12, 31, 23, 59, 59), At(100, 1, 1), At(9999, 12, 31)})
         EXPECT_EQ(ParseDate(DateText(d)), d) << DateText(d);
     EXPECT_EQ(DateText(At(987, 6, 5)), "0987-06-05");
+}
+
+// The day's text is what Format writes with "yyyy-mm-dd", the time of day left out.
+TEST(DateTime, DayTextIsFormatsDay) {
+    for (Date d : {At(2026, 1, 31), At(2026, 12, 31, 23, 59, 59), At(100, 1, 1), At(987, 6, 5),
+                   At(9999, 12, 31), At(1899, 12, 30), At(1899, 12, 29, 12)})
+        EXPECT_EQ(DayText(d), Format(Variant(d), "yyyy-mm-dd")) << DateText(d);
 }
 
 TEST(DateTime, DaysInMonth) {

@@ -25,25 +25,6 @@ bool Given(const vb::Variant& v) {
     return !vb::IsEmpty(v) && !vb::IsNull(v);
 }
 
-// "yyyy-mm-dd" of a date's day, as Format writes it, without parsing the pattern each time.
-std::string DayText(vb::Date date) {
-    const vb::DateParts p = vb::Parts(date);
-    if (p.year < 0 || p.year > 9999) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
-        return buf;
-    }
-    // Every report reads its period this way, several times a call: the digits are written directly.
-    std::string text = "0000-00-00";
-    const auto put = [&text](size_t end, int value, int digits) {
-        for (int i = 0; i < digits; ++i, value /= 10)
-            text[end - static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
-    };
-    put(3, p.year, 4);
-    put(6, p.month, 2);
-    put(9, p.day, 2);
-    return text;
-}
 }  // namespace
 
 const vb::Variant& Filter::Peek(std::string_view key, vb::Variant& held) const {
@@ -92,7 +73,7 @@ std::string Filter::Date(std::string_view key, std::string fallback) const {
     if (!date)
         throw vb::Error(vb::ErrNum::InvalidProcedureCall, "QAVReport.Filter",
                         "过滤条件 " + std::string(key) + " 不是日期: " + text);
-    return DayText(*date);
+    return vb::DayText(*date);
 }
 
 com::Object Filter::Object(std::string_view key) const {
@@ -151,7 +132,7 @@ std::string OrderBy(std::string_view requested, std::initializer_list<std::strin
 Period MonthToDate() {
     vb::Date today = vb::Today();
     vb::Date first = vb::DateSerial(vb::Year(today), vb::Month(today), 1);
-    return {DayText(first), DayText(today)};
+    return {vb::DayText(first), vb::DayText(today)};
 }
 
 }  // namespace suite::rpt
