@@ -317,37 +317,11 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
 
     std::vector<vb::Variant> values;
     values.reserve(plan.slots.size());
-    for (const Slot slot : plan.slots) {
-        switch (slot) {
-            case Slot::Begin:
-                values.emplace_back(begin);
-                break;
-            case Slot::End:
-                values.emplace_back(end);
-                break;
-            case Slot::Currency:
-                values.emplace_back(currency);
-                break;
-            case Slot::NumberFrom:
-                values.emplace_back(numberFrom);
-                break;
-            case Slot::NumberTo:
-                values.emplace_back(numberTo);
-                break;
-            case Slot::DeptFrom:
-                values.emplace_back(deptFrom);
-                break;
-            case Slot::DeptTo:
-                values.emplace_back(deptTo);
-                break;
-            case Slot::EmpFrom:
-                values.emplace_back(empFrom);
-                break;
-            case Slot::EmpTo:
-                values.emplace_back(empTo);
-                break;
-        }
-    }
+    // The values in the order of Slot.
+    const vb::Variant bySlot[] = {vb::Variant(begin),      vb::Variant(end),      vb::Variant(currency),
+                                  vb::Variant(numberFrom), vb::Variant(numberTo), vb::Variant(deptFrom),
+                                  vb::Variant(deptTo),     vb::Variant(empFrom),  vb::Variant(empTo)};
+    for (const Slot slot : plan.slots) values.push_back(bySlot[static_cast<size_t>(slot)]);
 
     auto cn = std::static_pointer_cast<ado::Connection>(db.shared_from_this());
     // One batch, whose result is the total row as it went in.
