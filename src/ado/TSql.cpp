@@ -1084,28 +1084,48 @@ bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size
     return false;
 }
 
-// "SELECT ... FROM (SELECT <items> FROM ... LEFT JOIN ...) alias GROUP BY ...": the columns of the derived
-// table that the outer query never names are left out of it, so that neither engine computes them. SQLite
-// goes further only where the derived table stays a query of its own: there it skips a LEFT JOIN to a
-// unique key whose table nothing reads, which it never does under a GROUP BY. So when a LEFT JOIN of the
-// derived table is read by none of the columns left, it is kept apart from the outer query ("LIMIT -1", no
-// limit, keeps SQLite from merging the two).
-Tokens PruneDerivedTable(const Tokens& t) {
+// "SELECT ... FROM (SELECT <items> FROM ...) alias [WHERE ...] GROUP BY ...": a query whose only source is
+// a plain derived table (every row of it a row of its FROM, whatever its columns), and which groups its rows.
+struct GroupedDerivedTable {
+    size_t open, close;  // the derived table's brackets
+    size_t select, from;  // its SELECT and FROM
+    size_t alias;         // the derived table's alias
+};
+
+std::optional<GroupedDerivedTable> GroupsADerivedTable(const Tokens& t) {
     const auto sig = SigIndices(t);
-    if (sig.size() < 8 || !IsWord(t[sig[0]], "SELECT")) return t;
+    if (sig.size() < 8 || !IsWord(t[sig[0]], "SELECT")) return std::nullopt;
     const size_t from = WordAtDepth0(t, sig[0], t.size(), "FROM");
     const size_t open = NextSig(t, from + 1);
-    if (open >= t.size() || !IsPunct(t[open], "(")) return t;
-    const size_t innerSelect = NextSig(t, open + 1);
+    if (open >= t.size() || !IsPunct(t[open], "(")) return std::nullopt;
+    const size_t select = NextSig(t, open + 1);
     const size_t close = MatchParen(t, open);
-    if (close >= t.size() || !IsWord(At(t, innerSelect), "SELECT")) return t;
-    // The derived table is the only source of the outer query, which groups its rows.
-    size_t after = NextSig(t, close + 1);
-    if (IsWord(At(t, after), "AS")) after = NextSig(t, after + 1);
-    if (!IsName(At(t, after)) || IsClauseWord(t[after])) return t;
-    after = NextSig(t, after + 1);
-    if (after < t.size() && !IsWord(t[after], "WHERE") && !IsWord(t[after], "GROUP")) return t;
-    if (WordAtDepth0(t, close + 1, t.size(), "GROUP") == t.size()) return t;
+    if (close >= t.size() || !IsWord(At(t, select), "SELECT")) return std::nullopt;
+    size_t alias = NextSig(t, close + 1);
+    if (IsWord(At(t, alias), "AS")) alias = NextSig(t, alias + 1);
+    if (!IsName(At(t, alias)) || IsClauseWord(t[alias])) return std::nullopt;
+    const size_t after = NextSig(t, alias + 1);
+    if (after < t.size() && !IsWord(t[after], "WHERE") && !IsWord(t[after], "GROUP")) return std::nullopt;
+    if (WordAtDepth0(t, close + 1, t.size(), "GROUP") == t.size()) return std::nullopt;
+    const size_t innerFrom = WordAtDepth0(t, select + 1, close, "FROM");
+    const size_t first = NextSig(t, select + 1);
+    if (innerFrom == close || IsWord(At(t, first), "DISTINCT") || IsWord(At(t, first), "TOP"))
+        return std::nullopt;
+    for (std::string_view word : {"UNION", "EXCEPT", "INTERSECT", "GROUP", "HAVING", "ORDER", "INTO"})
+        if (WordAtDepth0(t, select + 1, close, word) != close) return std::nullopt;
+    return GroupedDerivedTable{open, close, select, innerFrom, alias};
+}
+
+// A grouped derived table: the columns of the derived table that the outer query never names are left out
+// of it, so that neither engine computes them. SQLite goes further only where the derived table stays a
+// query of its own: there it skips a LEFT JOIN to a unique key whose table nothing reads, which it never
+// does under a GROUP BY. So on the file, when a LEFT JOIN of the derived table is read by none of the
+// columns left, it is kept apart from the outer query ("LIMIT -1", no limit, keeps SQLite from merging the
+// two).
+Tokens PruneDerivedTable(const Tokens& t, Dialect dialect) {
+    const auto shape = GroupsADerivedTable(t);
+    if (!shape) return t;
+    const auto [open, close, innerSelect, innerFrom, alias] = *shape;
     // The names the outer query reads; "*" (but for "count(*)") reads them all.
     std::vector<std::string> read;
     for (size_t k = 0; k < t.size(); ++k) {
@@ -1113,12 +1133,6 @@ Tokens PruneDerivedTable(const Tokens& t) {
         if (IsPunct(t[k], "*") && !(k > 0 && IsPunct(t[k - 1], "("))) return t;
         if (t[k].kind == Tok::Word || t[k].kind == Tok::Quoted) read.push_back(Key(t[k]));
     }
-    // A plain query: every row of it is a row of the derived table whatever columns it has.
-    const size_t innerFrom = WordAtDepth0(t, innerSelect + 1, close, "FROM");
-    const size_t first = NextSig(t, innerSelect + 1);
-    if (innerFrom == close || IsWord(At(t, first), "DISTINCT") || IsWord(At(t, first), "TOP")) return t;
-    for (std::string_view word : {"UNION", "EXCEPT", "INTERSECT", "GROUP", "HAVING", "ORDER", "INTO"})
-        if (WordAtDepth0(t, innerSelect + 1, close, word) != close) return t;
     const auto items = Arguments(t, innerSelect, innerFrom);
     std::vector<std::pair<size_t, size_t>> kept;
     for (const auto& [b, e] : items) {
@@ -1134,14 +1148,16 @@ Tokens PruneDerivedTable(const Tokens& t) {
 
     Tokens out(t.begin(), t.begin() + static_cast<ptrdiff_t>(innerSelect) + 1);
     for (size_t k = 0; k < kept.size(); ++k) {
-        out.push_back(Raw(k == 0 ? " " : ","));
+        out.push_back(k == 0 ? Token{Tok::Blank, " "} : Token{Tok::Punct, ","});
         out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(kept[k].first),
                    t.begin() + static_cast<ptrdiff_t>(kept[k].second));
     }
-    out.push_back(Raw(" "));
+    out.push_back({Tok::Blank, " "});
     out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(innerFrom),
                t.begin() + static_cast<ptrdiff_t>(close));
-    if (HasUnreadLeftJoin(t, kept, innerFrom, close)) out.push_back(Raw(" LIMIT -1"));
+    if (dialect == Dialect::SQLite && HasUnreadLeftJoin(t, kept, innerFrom, close))
+        out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "LIMIT"}, {Tok::Blank, " "}, {Tok::Punct, "-"},
+                               {Tok::Number, "1"}});
     out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(close), t.end());
     return out;
 }
@@ -1160,7 +1176,7 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
         t = SelectInto(t);
         kind = LeadingKeyword(t);
     }
-    if (kind == "SELECT" && dialect == Dialect::SQLite) t = PruneDerivedTable(t);
+    if (kind == "SELECT" && dialect == Dialect::SQLite) t = PruneDerivedTable(t, dialect);
     const auto sig = SigIndices(t);
     const bool createTable = kind == "CREATE" && sig.size() >= 3 && IsWord(t[sig[1]], "TABLE");
     if (createTable) {
@@ -1183,6 +1199,265 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
     if (sql.empty()) return std::nullopt;
     if (dialect == Dialect::PostgreSQL) out.parameterCounts.push_back(parameters);
     return sql;
+}
+
+// --- Sums before joins ---
+
+// A grouped derived table that reads one table first and joins others to it, where the outer query only sums
+// some of that table's columns: "SELECT g, SUM(q) FROM (SELECT t2.FName AS g, u.FQty AS q FROM T u LEFT JOIN
+// T2 t2 ON ... WHERE u.FQty <> 0 ...) a GROUP BY g". Summing those columns per value of the table's other
+// columns that the query reads (its keys) before the joins gives every group the same sums: the joins and the
+// conditions left see only the keys, so each key's rows would meet the same joined rows, and a sum of sums is
+// the sum. The engines then join and group a few rows per key instead of every row of the table. Conditions
+// on the table's own columns are applied to its rows before they are summed.
+struct EarlySums {
+    Tokens query;             // the query without the conditions moved into `filter`
+    Token alias;              // the table's alias in the derived table
+    std::vector<Token> keys;  // the table's columns read apart from the sums, as first written
+    std::vector<Token> sums;  // the table's columns that are only summed
+    Tokens filter;            // the conditions on the table's own columns joined by AND, or none
+    std::vector<std::string> read;  // the columns the summed rows read (by Key): keys, sums and the filter's
+};
+
+bool IsAggregateName(const Token& t) {
+    static constexpr std::string_view kNames[] = {"SUM",   "COUNT", "COUNT_BIG", "AVG",        "MIN",
+                                                  "MAX",   "TOTAL", "STDEV",     "STDEVP",     "VAR",
+                                                  "VARP",  "GROUPING", "CHECKSUM_AGG", "GROUP_CONCAT",
+                                                  "STRING_AGG"};
+    const std::string u = Upper(t.text);
+    return t.kind == Tok::Word && std::find(std::begin(kNames), std::end(kNames), u) != std::end(kNames);
+}
+
+size_t PrevSig(const Tokens& t, size_t i) {
+    while (i > 0) {
+        --i;
+        if (Significant(t[i])) return i;
+    }
+    return t.size();
+}
+
+// Whether every column named in [from, to) is named with its table ("t.col"): any other name is a word of
+// the language, a call, a table after FROM or JOIN, or an alias.
+bool QualifiesEveryColumn(const Tokens& q, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+        if (!IsName(q[k])) continue;
+        const Token& before = At(q, PrevSig(q, k));
+        const Token& after = At(q, NextSig(q, k + 1));
+        if ((q[k].kind == Tok::Word && (IsKeyword(q[k]) || IsClauseWord(q[k]) || IsWord(q[k], "NULL"))) ||
+            IsPunct(before, ".") || IsPunct(after, ".") || IsWord(before, "AS") ||
+            (q[k].kind == Tok::Word && IsPunct(after, "(")))
+            continue;
+        if (IsWord(before, "FROM") || IsWord(before, "JOIN")) {
+            // The table, then its alias.
+            const size_t alias = NextSig(q, k + 1);
+            if (alias < to && IsName(q[alias]) && !IsKeyword(q[alias]) && !IsClauseWord(q[alias])) k = alias;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// `source`: the key of the table the derived table must read first (as Key gives it).
+std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& source) {
+    const auto shape = GroupsADerivedTable(q);
+    if (!shape) return std::nullopt;
+    const auto [open, close, select, from, outerAlias] = *shape;
+    const size_t table = NextSig(q, from + 1);
+    if (!IsName(At(q, table)) || Key(q[table]) != source) return std::nullopt;
+    size_t aliasAt = NextSig(q, table + 1);
+    if (IsWord(At(q, aliasAt), "AS")) aliasAt = NextSig(q, aliasAt + 1);
+    if (!IsName(At(q, aliasAt)) || IsClauseWord(q[aliasAt]) || IsKeyword(q[aliasAt])) return std::nullopt;
+    const std::string alias = Key(q[aliasAt]);
+    // The body ends at the outer bracket or at a "LIMIT -1" that keeps the derived table apart.
+    const size_t end = WordAtDepth0(q, select + 1, close, "LIMIT");
+    if (!QualifiesEveryColumn(q, select + 1, end)) return std::nullopt;
+    const size_t where = WordAtDepth0(q, select + 1, end, "WHERE");
+    // Joins that keep or drop each row of the table by the joined rows it meets: no RIGHT, FULL or CROSS
+    // join, no other source before or beside it.
+    for (size_t k = aliasAt + 1, depth = 0; k < where; ++k) {
+        if (IsPunct(q[k], "(")) ++depth;
+        if (IsPunct(q[k], ")")) --depth;
+        if (depth != 0) continue;
+        for (std::string_view word : {"RIGHT", "FULL", "CROSS", "NATURAL", "APPLY"})
+            if (IsWord(q[k], word)) return std::nullopt;
+        if (IsPunct(q[k], ",")) return std::nullopt;
+    }
+    // "alias.column" at k: the column's index.
+    auto columnAt = [&](size_t k) -> size_t {
+        if (!IsName(q[k]) || Key(q[k]) != alias || IsPunct(At(q, PrevSig(q, k)), ".")) return q.size();
+        const size_t dot = NextSig(q, k + 1);
+        const size_t column = NextSig(q, dot + 1);
+        return IsPunct(At(q, dot), ".") && IsName(At(q, column)) && q[column].kind != Tok::Temp ? column
+                                                                                                : q.size();
+    };
+    std::vector<Token> keys, sums;
+    auto add = [](std::vector<Token>& to, const Token& column) {
+        if (std::none_of(to.begin(), to.end(), [&](const Token& c) { return Key(c) == Key(column); }))
+            to.push_back(column);
+    };
+    auto keysOf = [&](size_t b, size_t e) {
+        for (size_t k = b; k < e; ++k)
+            if (const size_t c = columnAt(k); c < e) add(keys, q[c]);
+    };
+
+    // Items that are one column of the table, which the outer query reads only as SUM(item).
+    std::vector<std::string> summedItems;
+    for (const auto& [b, e] : Arguments(q, select, from)) {
+        const auto sig = SigIndices(q, b, e);
+        const auto name = ItemName(q, b, e);
+        const bool plain = (sig.size() == 3 || (sig.size() == 5 && IsWord(q[sig[3]], "AS"))) &&
+                           columnAt(sig[0]) == sig[2];
+        if (!plain || !name) {
+            keysOf(b, e);
+            continue;
+        }
+        size_t reads = 0;
+        bool summed = true;
+        for (size_t k = 0; k < q.size() && summed; ++k) {
+            if (k == open) k = close;
+            if (!IsName(q[k]) || Key(q[k]) != *name || IsWord(At(q, PrevSig(q, k)), "AS")) continue;
+            size_t before = PrevSig(q, k);
+            if (IsPunct(At(q, before), ".")) {
+                const size_t qualifier = PrevSig(q, before);
+                if (qualifier >= q.size() || Key(q[qualifier]) != Key(q[outerAlias])) summed = false;
+                before = PrevSig(q, qualifier);
+            }
+            ++reads;
+            summed = summed && IsPunct(At(q, before), "(") && IsWord(At(q, PrevSig(q, before)), "SUM") &&
+                     IsPunct(At(q, NextSig(q, k + 1)), ")");
+        }
+        if (summed && reads > 0) {
+            add(sums, q[sig[2]]);
+            summedItems.push_back(*name);
+        } else {
+            keysOf(b, e);
+        }
+    }
+    if (sums.empty()) return std::nullopt;
+    // The outer query aggregates nothing else: a count, an average or a minimum would see fewer rows.
+    for (size_t k = 0; k < q.size(); ++k) {
+        if (k == open) k = close;
+        if (!IsAggregateName(q[k]) || !IsPunct(At(q, NextSig(q, k + 1)), "(")) continue;
+        const size_t argOpen = NextSig(q, k + 1);
+        const auto arg = SigIndices(q, argOpen + 1, MatchParen(q, argOpen));
+        const size_t last = arg.empty() ? q.size() : arg.back();
+        if (!IsWord(q[k], "SUM") || (arg.size() != 1 && arg.size() != 3) ||
+            std::find(summedItems.begin(), summedItems.end(), Key(q[last])) == summedItems.end())
+            return std::nullopt;
+    }
+    keysOf(aliasAt + 1, where);
+
+    // The conditions: those on the table's own columns alone move before the sums, the others stay.
+    std::vector<std::pair<size_t, size_t>> conditions;
+    if (where < end) {
+        size_t begin = where + 1;
+        bool between = false, either = false;
+        for (size_t k = where + 1, depth = 0; k < end; ++k) {
+            if (IsPunct(q[k], "(")) ++depth;
+            if (IsPunct(q[k], ")")) --depth;
+            if (depth != 0) continue;
+            if (IsWord(q[k], "OR")) either = true;
+            if (IsWord(q[k], "BETWEEN")) between = true;
+            if (!IsWord(q[k], "AND")) continue;
+            if (between) {
+                between = false;
+                continue;
+            }
+            conditions.emplace_back(begin, k);
+            begin = k + 1;
+        }
+        conditions.emplace_back(begin, end);
+        if (either) conditions = {{where + 1, end}};
+    }
+    Tokens filter, kept;
+    std::vector<std::string> readColumns;
+    auto append = [](Tokens& to, const Tokens& from, size_t b, size_t e) {
+        const auto sig = SigIndices(from, b, e);
+        if (!to.empty()) to.insert(to.end(), {{Tok::Blank, " "}, {Tok::Word, "AND"}, {Tok::Blank, " "}});
+        to.insert(to.end(), from.begin() + static_cast<ptrdiff_t>(sig.front()),
+                  from.begin() + static_cast<ptrdiff_t>(sig.back()) + 1);
+    };
+    for (const auto& [b, e] : conditions) {
+        if (SigIndices(q, b, e).empty()) return std::nullopt;
+        bool own = true, reads = false;
+        for (size_t k = b; k < e && own; ++k) {
+            if (const size_t c = columnAt(k); c < e) {
+                reads = true;
+                k = c;
+                continue;
+            }
+            if (q[k].kind == Tok::Word && (IsKeyword(q[k]) || IsWord(q[k], "NULL"))) {
+                own = !IsWord(q[k], "SELECT");
+                continue;
+            }
+            // A call is fine; any other name may be another table's column.
+            if (IsName(q[k]) && !(q[k].kind == Tok::Word && IsPunct(At(q, NextSig(q, k + 1)), "(")))
+                own = false;
+            if (IsPunct(q[k], "?")) own = false;
+        }
+        if (own && reads) {
+            for (size_t k = b; k < e; ++k)
+                if (const size_t c = columnAt(k); c < e) readColumns.push_back(Key(q[c]));
+            append(filter, q, b, e);
+        } else {
+            keysOf(b, e);
+            append(kept, q, b, e);
+        }
+    }
+    if (keys.empty()) return std::nullopt;
+    for (const Token& sum : sums)
+        if (std::any_of(keys.begin(), keys.end(), [&](const Token& c) { return Key(c) == Key(sum); }))
+            return std::nullopt;
+
+    for (const auto* columns : {&keys, &sums})
+        for (const Token& c : *columns) readColumns.push_back(Key(c));
+    EarlySums out{Tokens(q.begin(), q.begin() + static_cast<ptrdiff_t>(std::min(where, end))), q[aliasAt],
+                  std::move(keys), std::move(sums), std::move(filter), std::move(readColumns)};
+    if (!kept.empty()) {
+        out.query.insert(out.query.end(), {{Tok::Word, "WHERE"}, {Tok::Blank, " "}});
+        out.query.insert(out.query.end(), kept.begin(), kept.end());
+    }
+    if (where < end || end < close) out.query.push_back({Tok::Blank, " "});
+    out.query.insert(out.query.end(), q.begin() + static_cast<ptrdiff_t>(end), q.end());
+    return out;
+}
+
+// "SELECT alias.key AS key, ..., SUM(alias.sum) AS sum FROM (<rows>) alias [WHERE filter] GROUP BY alias.key,
+// ...": the rows of the table summed per key, as SumsBeforeJoins reads them. On the file the rows stay a
+// query of their own ("LIMIT -1"), where SQLite skips their LEFT JOINs that nothing reads.
+Tokens SummedRows(const EarlySums& early, const Tokens& rows, Dialect dialect) {
+    Tokens out{{Tok::Word, "SELECT"}, {Tok::Blank, " "}};
+    auto column = [&](const Token& c) {
+        out.insert(out.end(), {early.alias, {Tok::Punct, "."}, c});
+    };
+    auto named = [&](const Token& c) { out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "AS"}, {Tok::Blank, " "}, c}); };
+    for (const Token& key : early.keys) {
+        if (&key != &early.keys.front()) out.push_back({Tok::Punct, ","});
+        column(key);
+        named(key);
+    }
+    for (const Token& sum : early.sums) {
+        out.insert(out.end(), {{Tok::Punct, ","}, {Tok::Word, "SUM"}, {Tok::Punct, "("}});
+        column(sum);
+        out.push_back({Tok::Punct, ")"});
+        named(sum);
+    }
+    out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "FROM"}, {Tok::Blank, " "}, {Tok::Punct, "("}});
+    out.insert(out.end(), rows.begin(), rows.end());
+    if (dialect == Dialect::SQLite) out.push_back(Raw(" LIMIT -1"));
+    out.insert(out.end(), {{Tok::Punct, ")"}, {Tok::Blank, " "}, early.alias});
+    if (!early.filter.empty()) {
+        out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "WHERE"}, {Tok::Blank, " "}});
+        out.insert(out.end(), early.filter.begin(), early.filter.end());
+    }
+    out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "GROUP"}, {Tok::Blank, " "}, {Tok::Word, "BY"},
+                           {Tok::Blank, " "}});
+    for (const Token& key : early.keys) {
+        if (&key != &early.keys.front()) out.push_back({Tok::Punct, ","});
+        column(key);
+    }
+    return out;
 }
 
 // --- Temporary tables read once ---
@@ -1259,11 +1534,12 @@ bool IsTemp(const Token& t, const std::string& key) {
 
 // The rows of "INSERT [INTO] #name [(<columns>)] SELECT ..." as one branch of the read-once table: its
 // select as a derived table, each column cast to the table's type (a default or NULL for the columns it does
-// not fill) and a null in a NOT NULL column refused. nullopt for another statement.
+// not fill) and a null in a NOT NULL column refused. nullopt for another statement. With `read`, only the
+// columns named there (by Key) are given; every column is still refused a null.
 // SQLite names no derived table's columns: there the filling is a common table expression, added to `with`.
 std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
                                     const std::vector<TempColumn>& columns, size_t n, Dialect dialect,
-                                    Tokens& with) {
+                                    Tokens& with, const std::vector<std::string>* read = nullptr) {
     const auto sig = SigIndices(t);
     size_t at = 1;
     if (sig.size() < 3 || !IsWord(t[sig[0]], "INSERT")) return std::nullopt;
@@ -1303,27 +1579,27 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
     Tokens out{Raw("SELECT ")};
     Tokens guard;
     for (size_t c = 0; c < columns.size(); ++c) {
-        if (c > 0) out.push_back(Raw(","));
         const auto it = std::find(filled.begin(), filled.end(), c);
+        const std::string v =
+            it != filled.end() ? value + std::to_string(it - filled.begin() + 1) : std::string();
+        if (columns[c].notNull && it != filled.end())
+            guard.push_back(Raw(" WHEN " + v + " IS NULL THEN " + (pg ? "pg_temp." : "") + "tsql_not_null(" +
+                                literal(pg ? FoldedName(key) : table) + "," +
+                                literal(pg ? FoldedName(columns[c].name.text) : columns[c].name.text) + ")"));
+        if (columns[c].notNull && it == filled.end() && columns[c].preset.empty())
+            return std::nullopt;  // the insert fails: let it
+        if (read && std::find(read->begin(), read->end(), Key(columns[c].name)) == read->end()) continue;
+        if (out.size() > 1) out.push_back(Raw(","));
         // The value as the column holds it: cast to its type on the server, given its affinity on the file.
         const bool stored = !pg && columns[c].affinity != 'B';
         if (pg) out.push_back(Raw("CAST("));
         if (stored) out.push_back(Raw("tsql_stored("));
-        if (it != filled.end()) {
-            const std::string v = value + std::to_string(it - filled.begin() + 1);
+        if (it != filled.end())
             out.push_back(Raw(v));
-            if (columns[c].notNull)
-                guard.push_back(Raw(" WHEN " + v + " IS NULL THEN " + (pg ? "pg_temp." : "") +
-                                    "tsql_not_null(" + literal(pg ? FoldedName(key) : table) + "," +
-                                    literal(pg ? FoldedName(columns[c].name.text) : columns[c].name.text) +
-                                    ")"));
-        } else if (!columns[c].preset.empty()) {
+        else if (!columns[c].preset.empty())
             out.insert(out.end(), columns[c].preset.begin(), columns[c].preset.end());
-        } else if (columns[c].notNull) {
-            return std::nullopt;  // the insert fails: let it
-        } else {
+        else
             out.push_back(Raw("NULL"));
-        }
         if (pg) out.push_back(Raw(" AS " + columns[c].type + ")"));
         if (stored) out.push_back(Raw(std::string(",'") + columns[c].affinity + "')"));
         out.push_back(Raw(" AS "));
@@ -1420,26 +1696,35 @@ void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect) {
         if (before == 0 || !(IsWord(q[before - 1], "FROM") || IsWord(q[before - 1], "JOIN")) ||
             !IsName(At(q, alias)) || IsClauseWord(q[alias]) || IsKeyword(q[alias]))
             continue;
-        Tokens branches, with;
-        bool fused = true;
-        for (size_t p = 0; p + 1 < parts.size() && fused; ++p) {
-            auto branch = FillingBranch(statements[parts[p]], key, *columns, p + 1, dialect, with);
-            if (!branch)
-                fused = false;
-            else {
-                if (p > 0) branches.push_back(Raw(" UNION ALL "));
-                branches.insert(branches.end(), branch->begin(), branch->end());
-            }
+        // Where the query only sums some of the table's columns, each filling is summed on its own.
+        auto early = SumsBeforeJoins(PruneDerivedTable(q, dialect), key);
+        std::vector<Tokens> branches;
+        Tokens with;
+        for (size_t p = 0; p + 1 < parts.size(); ++p) {
+            auto branch = FillingBranch(statements[parts[p]], key, *columns, p + 1, dialect, with,
+                                        early ? &early->read : nullptr);
+            if (!branch) break;
+            branches.push_back(early ? SummedRows(*early, *branch, dialect) : std::move(*branch));
         }
-        if (!fused) continue;
+        if (branches.size() + 1 != parts.size()) continue;
+        Tokens reader = q;
+        if (early) {
+            reader = std::move(early->query);
+            at = static_cast<size_t>(std::find_if(reader.begin(), reader.end(),
+                                                  [&](const Token& tok) { return IsTemp(tok, key); }) -
+                                     reader.begin());
+        }
         Tokens source{{Tok::Punct, "("}};
         source.insert(source.end(), with.begin(), with.end());
         if (!with.empty()) source.push_back(Raw(" "));
-        source.insert(source.end(), branches.begin(), branches.end());
+        for (size_t b = 0; b < branches.size(); ++b) {
+            if (b > 0) source.push_back(Raw(" UNION ALL "));
+            source.insert(source.end(), branches[b].begin(), branches[b].end());
+        }
         source.push_back({Tok::Punct, ")"});
-        Tokens read(q.begin(), q.begin() + static_cast<ptrdiff_t>(at));
+        Tokens read(reader.begin(), reader.begin() + static_cast<ptrdiff_t>(at));
         read.insert(read.end(), source.begin(), source.end());
-        read.insert(read.end(), q.begin() + static_cast<ptrdiff_t>(at) + 1, q.end());
+        read.insert(read.end(), reader.begin() + static_cast<ptrdiff_t>(at) + 1, reader.end());
         // The query takes the place of the create; the fillings and the drop go.
         statements[i] = std::move(read);
         statements.erase(statements.begin() + static_cast<ptrdiff_t>(drop));

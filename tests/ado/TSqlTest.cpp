@@ -404,6 +404,86 @@ TEST_P(TSqlOnEngines, ATableFilledAndReadOnceGivesWhatTheTableGives) {
     EXPECT_EQ(vb::CDbl(cn.Execute(present)->Fields()[0].Value()), 4.0);
 }
 
+TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
+    // Each query runs on the table read once (SET NOCOUNT ON) and on the table made, filled and read (rows
+    // counted): both must give the same rows. Where the query only sums the table's column, the fillings are
+    // summed per key before the joins.
+    cn.Execute(
+        "create table S (FID int not null primary key, FName nvarchar(10)); create table P (FID int, FTag "
+        "nvarchar(10));"
+        "insert into S values (1, 'a'), (2, 'b'), (3, 'c'), (5, 'a'), (30, 'm'); insert into P values (1, "
+        "'x'), (1, 'y'), (2, 'z'), (3, 'w'), (3, 'v')");
+    const std::string fill =
+        "Create Table #T(FID int not null, FGroup int null, FN decimal(28,10) not null default 0, FNote "
+        "varchar(10) not null default '')\r\n"
+        "Insert Into #T(FID, FGroup, FN) Select FID, FKFPeriod, FQty From t_Qty\r\n"
+        "Insert Into #T(FID, FN) Select FID, -FQty From t_Qty Where FID <= 2\r\n";
+    struct Case {
+        const char* query;
+        bool early;  // summed before the joins
+    };
+    const Case cases[] = {
+        // A join to a key that is not unique, another to a unique one, a condition on the sum's rows.
+        {"select FName, sum(q) as s from (select s.FName, t.FN as q, t.FGroup, p.FTag from #T t left join S s "
+         "on t.FID = s.FID left join P p on t.FID = p.FID where t.FN <> 0) a group by FName order by FName",
+         true},
+        // An inner join on a key that is null for some rows, BETWEEN, a condition on a joined table.
+        {"select a.FName, sum(a.q) from (select s.FName, t.FN as q from #T t join S s on t.FGroup = s.FID "
+         "where t.FN between -5 and 20 and s.FName <> 'c') a group by a.FName order by sum(a.q) desc",
+         true},
+        // Conditions either side of OR stay after the joins; on the summed column they keep every row.
+        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID where "
+         "t.FID > 2 or s.FName = 'b') a group by FName order by FName",
+         true},
+        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID where "
+         "t.FN > 2 or s.FName = 'b') a group by FName order by FName",
+         false},
+        // Counted, the summed column read as it is, a column named without its table: left as written.
+        {"select FName, count(*), sum(q) from (select s.FName, t.FN as q from #T t left join P p on t.FID = "
+         "p.FID left join S s on t.FID = s.FID) a group by FName order by FName",
+         false},
+        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FN = s.FID) a "
+         "group by FName order by FName",
+         false},
+        {"select q, sum(q) from (select t.FN as q from #T t left join S s on t.FID = s.FID) a group by q "
+         "order by q",
+         false},
+        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID where "
+         "FGroup > 0) a group by FName order by FName",
+         false},
+    };
+    auto rows = [&](const std::string& batch) {
+        std::string out;
+        for (auto rs = cn.Execute(batch); !rs->Eof(); rs->MoveNext()) {
+            for (int32_t f = 0; f < rs->Fields().Count(); ++f) {
+                const Variant v = rs->Fields()[f].Value();
+                out += (f > 0 ? "," : "") + (vb::IsNull(v) ? std::string("-") : vb::CStr(v));
+            }
+            out += ";";
+        }
+        return out;
+    };
+    const Dialect dialect = GetParam() == adotest::Engine::File ? Dialect::SQLite : Dialect::PostgreSQL;
+    for (const Case& c : cases) {
+        const std::string batch = fill + c.query + "\r\nDrop Table #T";
+        const std::string once = "Set Nocount on\r\n" + batch;
+        const Translation t = TranslateTSql(once, dialect);
+        ASSERT_EQ(t.statements.size(), 1u) << c.query;
+        EXPECT_EQ(t.statements[0].find("SUM(t.FN) AS FN") != std::string::npos, c.early) << t.statements[0];
+        const std::string expected = rows(batch);
+        EXPECT_FALSE(expected.empty()) << c.query;
+        EXPECT_EQ(rows(once), expected) << c.query;
+    }
+    // A null in a column the query does not read still fails the batch.
+    const std::string negatives = "Insert Into #T(FID, FN) Select FID, -FQty From t_Qty Where FID <= 2";
+    std::string nulls = "Set Nocount on\r\n" + fill + cases[0].query + "\r\nDrop Table #T";
+    nulls.replace(nulls.find(negatives), negatives.size(),
+                  "Insert Into #T(FID, FN, FNote) Select FID, -FQty, FKFDate From t_Qty");
+    std::string message = qavtest::ErrorOf([&] { cn.Execute(nulls); }).Description();
+    for (char& ch : message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_NE(message.find("null"), std::string::npos) << message;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TSqlOnEngines,
                          ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
                          adotest::EngineName);
