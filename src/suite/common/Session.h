@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ado/Connection.h"
 
@@ -28,6 +29,35 @@ std::optional<std::string> PropsItem(std::string_view propsString, std::string_v
 ado::ConnectionPtr OpenAccountDatabase(std::string_view propsString);
 // The same for a bare connection string.
 ado::ConnectionPtr OpenConnection(std::string_view connectionString);
+
+// The account database of the last login context asked about, kept open for the next question: a
+// component asked again and again would otherwise open it every time, and an open costs more than a lookup.
+// It serves only the login context it was opened for, and only while it is open. A question that fails on
+// the kept connection (the server may have ended its session since) is asked again on a fresh one, and
+// what fails there is what the caller sees.
+class KeptAccountDatabase {
+public:
+    template <class Question>
+    auto Ask(std::string_view propsString, Question&& question) {
+        if (db_ && db_->State() == ado::adStateOpen && props_ == propsString) {
+            try {
+                return question(*db_);
+            } catch (...) {
+            }
+        }
+        db_.reset();
+        props_.clear();
+        auto db = OpenAccountDatabase(propsString);
+        auto answer = question(*db);
+        db_ = std::move(db);
+        props_ = propsString;
+        return answer;
+    }
+
+private:
+    ado::ConnectionPtr db_;
+    std::string props_;
+};
 
 // A setting of the account set (t_SystemProfile), trimmed; nothing when the row is missing or Null.
 std::optional<std::string> ProfileValue(ado::Connection& db, std::string_view category, std::string_view key);

@@ -1,30 +1,15 @@
 // The system component.
 #include "suite/msystem/System.h"
 
-#include <optional>
-#include <string>
-#include <utility>
-
 #include "runtime/Conversion.h"
 #include "suite/common/Session.h"
 
 namespace suite::msystem {
 namespace {
 
-// The account database of the last login context asked about, kept for the next question: the console
-// asks before every receivables and payables analysis, on a new object each time, and an open costs more
-// than the lookup. It serves only the login context it was opened for, and only while it is open.
-struct KeptDatabase {
-    ado::ConnectionPtr db;
-    std::string props;
-
-    bool Serves(std::string_view propsString) const {
-        return db && db->State() == ado::adStateOpen && props == propsString;
-    }
-};
-
-KeptDatabase& Kept() {
-    thread_local KeptDatabase kept;
+// The console asks before every receivables and payables analysis, on a new object each time.
+common::KeptAccountDatabase& Kept() {
+    thread_local common::KeptAccountDatabase kept;
     return kept;
 }
 
@@ -40,21 +25,7 @@ System::System() {
 }
 
 bool System::ArApInitialized(std::string_view propsString) const {
-    KeptDatabase& kept = Kept();
-    if (kept.Serves(propsString)) {
-        try {
-            return InitializedIn(*kept.db);
-        } catch (...) {
-            // The kept connection may have lost its server since the last question: the question is asked
-            // again on a fresh connection, as it always was before connections were kept, and what fails
-            // there is what the caller sees.
-        }
-    }
-    kept = {};
-    auto db = common::OpenAccountDatabase(propsString);
-    const bool initialized = InitializedIn(*db);
-    kept = {std::move(db), std::string(propsString)};
-    return initialized;
+    return Kept().Ask(propsString, InitializedIn);
 }
 
 void Register(com::Registry& registry) {

@@ -13,12 +13,8 @@ SystemProfile::SystemProfile() {
 
 vb::Variant SystemProfile::GetProfile(std::string_view propsString, std::string_view category,
                                       std::string_view key) const {
-    if (!db_ || db_->State() != ado::adStateOpen || dbProps_ != propsString) {
-        db_.reset();
-        db_ = common::OpenAccountDatabase(propsString);
-        dbProps_ = propsString;
-    }
-    auto value = common::ProfileValue(*db_, category, key);
+    auto value =
+        db_.Ask(propsString, [&](ado::Connection& db) { return common::ProfileValue(db, category, key); });
     if (!value) return {};
     if (!vb::IsNumeric(vb::Variant(*value))) return vb::Variant(*value);
     double number = vb::CDbl(vb::Variant(*value));

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "ado/Connection.h"
 #include "com/Dispatch.h"
 #include "com/Registry.h"
+#include "suite/common/Session.h"
 
 namespace suite::nqsbase {
 
@@ -15,7 +15,8 @@ namespace suite::nqsbase {
 //       a number (Long, or Double with a fraction) when the stored text is one, else the trimmed text;
 //       Empty when the setting is missing or Null. A context without an account database raises.
 // The account database is opened at the first call and kept for the calls after it with the same login
-// context: a caller asks for several settings in a row, and each open costs more than the lookup.
+// context: a caller asks for several settings in a row, and each open costs more than the lookup. A kept
+// connection the server has ended is replaced.
 class SystemProfile final : public com::Dispatch {
 public:
     SystemProfile();
@@ -25,8 +26,7 @@ public:
                            std::string_view key) const;
 
 private:
-    mutable ado::ConnectionPtr db_;
-    mutable std::string dbProps_;
+    mutable common::KeptAccountDatabase db_;
 };
 
 // Registers "QAVNQSBase.SystemProfile".

@@ -1,7 +1,10 @@
 // The system profile component hands out the account set's settings, numbers as numbers.
 #include "suite/nqsbase/SystemProfile.h"
 
+#include "../common/DemoAccountSet.h"
+#include "../common/ServerAccountSet.h"
 #include "../rptcore/ReportSession.h"
+#include "ado/Connection.h"
 #include "support/ErrorOf.h"
 
 namespace suite::nqsbase {
@@ -41,6 +44,28 @@ TEST_F(SystemProfileTest, RepeatedCallsReadTheSettingAfresh) {
     EXPECT_NE(
         qavtest::ErrorOf([&] { profile.call("GetProfile", "UserName=x;", "IC", "StartYear"); }).Number(), 0);
     EXPECT_EQ(profile.call("GetProfile", Props(), "IC", "StartYear"), vb::Variant(vb::Long(2025)));
+}
+
+// A set on a server whose session the server ended between two calls of one object: the next call opens
+// the database again and answers, instead of failing on the lost session.
+TEST(SystemProfileOnServer, ALostServerSessionIsReplaced) {
+    qavtest::DemoAccountSet home;  // the catalogue the server set is registered in
+    qavtest::ServerAccountSet server;
+    com::Registry registry;
+    Register(registry);
+    com::Object profile = registry.Create("QAVNQSBase.SystemProfile");
+    ado::Connection cn;
+    cn.Open(server.Set().connectionString);
+    cn.Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('Test', 'Days', '4')");
+    EXPECT_EQ(profile.call("GetProfile", server.PropsString(), "Test", "Days"), vb::Variant(vb::Long(4)));
+    qavtest::PgServer::Shared().Admin(
+        "select pg_terminate_backend(pid) from pg_stat_activity where datname = '" +
+        server.Set().databaseName + "' and pid <> pg_backend_pid()");
+    EXPECT_EQ(profile.call("GetProfile", server.PropsString(), "Test", "Days"), vb::Variant(vb::Long(4)));
+    cn.Close();
+    cn.Open(server.Set().connectionString);
+    cn.Execute("UPDATE t_SystemProfile SET FValue = '9' WHERE FCategory = 'Test' AND FKey = 'Days'");
+    EXPECT_EQ(profile.call("GetProfile", server.PropsString(), "Test", "Days"), vb::Variant(vb::Long(9)));
 }
 
 }  // namespace
