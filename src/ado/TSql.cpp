@@ -1087,7 +1087,7 @@ bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size
 // "SELECT ... FROM (SELECT <items> FROM ...) alias [WHERE ...] GROUP BY ...": a query whose only source is
 // a plain derived table (every row of it a row of its FROM, whatever its columns), and which groups its rows.
 struct GroupedDerivedTable {
-    size_t open, close;  // the derived table's brackets
+    size_t open, close;   // the derived table's brackets
     size_t select, from;  // its SELECT and FROM
     size_t alias;         // the derived table's alias
 };
@@ -1156,7 +1156,10 @@ Tokens PruneDerivedTable(const Tokens& t, Dialect dialect) {
     out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(innerFrom),
                t.begin() + static_cast<ptrdiff_t>(close));
     if (dialect == Dialect::SQLite && HasUnreadLeftJoin(t, kept, innerFrom, close))
-        out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "LIMIT"}, {Tok::Blank, " "}, {Tok::Punct, "-"},
+        out.insert(out.end(), {{Tok::Blank, " "},
+                               {Tok::Word, "LIMIT"},
+                               {Tok::Blank, " "},
+                               {Tok::Punct, "-"},
                                {Tok::Number, "1"}});
     out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(close), t.end());
     return out;
@@ -1211,19 +1214,18 @@ std::optional<std::string> TranslateStatement(Tokens t, Translation& out, Dialec
 // the sum. The engines then join and group a few rows per key instead of every row of the table. Conditions
 // on the table's own columns are applied to its rows before they are summed.
 struct EarlySums {
-    Tokens query;             // the query without the conditions moved into `filter`
-    Token alias;              // the table's alias in the derived table
-    std::vector<Token> keys;  // the table's columns read apart from the sums, as first written
-    std::vector<Token> sums;  // the table's columns that are only summed
-    Tokens filter;            // the conditions on the table's own columns joined by AND, or none
+    Tokens query;                   // the query without the conditions moved into `filter`
+    Token alias;                    // the table's alias in the derived table
+    std::vector<Token> keys;        // the table's columns read apart from the sums, as first written
+    std::vector<Token> sums;        // the table's columns that are only summed
+    Tokens filter;                  // the conditions on the table's own columns joined by AND, or none
     std::vector<std::string> read;  // the columns the summed rows read (by Key): keys, sums and the filter's
 };
 
 bool IsAggregateName(const Token& t) {
-    static constexpr std::string_view kNames[] = {"SUM",   "COUNT", "COUNT_BIG", "AVG",        "MIN",
-                                                  "MAX",   "TOTAL", "STDEV",     "STDEVP",     "VAR",
-                                                  "VARP",  "GROUPING", "CHECKSUM_AGG", "GROUP_CONCAT",
-                                                  "STRING_AGG"};
+    static constexpr std::string_view kNames[] = {
+        "SUM",    "COUNT", "COUNT_BIG", "AVG",      "MIN",          "MAX",          "TOTAL",     "STDEV",
+        "STDEVP", "VAR",   "VARP",      "GROUPING", "CHECKSUM_AGG", "GROUP_CONCAT", "STRING_AGG"};
     const std::string u = Upper(t.text);
     return t.kind == Tok::Word && std::find(std::begin(kNames), std::end(kNames), u) != std::end(kNames);
 }
@@ -1306,8 +1308,8 @@ std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& sou
     for (const auto& [b, e] : Arguments(q, select, from)) {
         const auto sig = SigIndices(q, b, e);
         const auto name = ItemName(q, b, e);
-        const bool plain = (sig.size() == 3 || (sig.size() == 5 && IsWord(q[sig[3]], "AS"))) &&
-                           columnAt(sig[0]) == sig[2];
+        const bool plain =
+            (sig.size() == 3 || (sig.size() == 5 && IsWord(q[sig[3]], "AS"))) && columnAt(sig[0]) == sig[2];
         if (!plain || !name) {
             keysOf(b, e);
             continue;
@@ -1412,8 +1414,12 @@ std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& sou
 
     for (const auto* columns : {&keys, &sums})
         for (const Token& c : *columns) readColumns.push_back(Key(c));
-    EarlySums out{Tokens(q.begin(), q.begin() + static_cast<ptrdiff_t>(std::min(where, end))), q[aliasAt],
-                  std::move(keys), std::move(sums), std::move(filter), std::move(readColumns)};
+    EarlySums out{Tokens(q.begin(), q.begin() + static_cast<ptrdiff_t>(std::min(where, end))),
+                  q[aliasAt],
+                  std::move(keys),
+                  std::move(sums),
+                  std::move(filter),
+                  std::move(readColumns)};
     if (!kept.empty()) {
         out.query.insert(out.query.end(), {{Tok::Word, "WHERE"}, {Tok::Blank, " "}});
         out.query.insert(out.query.end(), kept.begin(), kept.end());
@@ -1428,10 +1434,10 @@ std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& sou
 // query of their own ("LIMIT -1"), where SQLite skips their LEFT JOINs that nothing reads.
 Tokens SummedRows(const EarlySums& early, const Tokens& rows, Dialect dialect) {
     Tokens out{{Tok::Word, "SELECT"}, {Tok::Blank, " "}};
-    auto column = [&](const Token& c) {
-        out.insert(out.end(), {early.alias, {Tok::Punct, "."}, c});
+    auto column = [&](const Token& c) { out.insert(out.end(), {early.alias, {Tok::Punct, "."}, c}); };
+    auto named = [&](const Token& c) {
+        out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "AS"}, {Tok::Blank, " "}, c});
     };
-    auto named = [&](const Token& c) { out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "AS"}, {Tok::Blank, " "}, c}); };
     for (const Token& key : early.keys) {
         if (&key != &early.keys.front()) out.push_back({Tok::Punct, ","});
         column(key);
@@ -1451,8 +1457,9 @@ Tokens SummedRows(const EarlySums& early, const Tokens& rows, Dialect dialect) {
         out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "WHERE"}, {Tok::Blank, " "}});
         out.insert(out.end(), early.filter.begin(), early.filter.end());
     }
-    out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "GROUP"}, {Tok::Blank, " "}, {Tok::Word, "BY"},
-                           {Tok::Blank, " "}});
+    out.insert(
+        out.end(),
+        {{Tok::Blank, " "}, {Tok::Word, "GROUP"}, {Tok::Blank, " "}, {Tok::Word, "BY"}, {Tok::Blank, " "}});
     for (const Token& key : early.keys) {
         if (&key != &early.keys.front()) out.push_back({Tok::Punct, ","});
         column(key);

@@ -424,7 +424,8 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
     };
     const Case cases[] = {
         // A join to a key that is not unique, another to a unique one, a condition on the sum's rows.
-        {"select FName, sum(q) as s from (select s.FName, t.FN as q, t.FGroup, p.FTag from #T t left join S s "
+        {"select FName, sum(q) as s from (select s.FName, t.FN as q, t.FGroup, p.FTag from #T t left join S "
+         "s "
          "on t.FID = s.FID left join P p on t.FID = p.FID where t.FN <> 0) a group by FName order by FName",
          true},
         // An inner join on a key that is null for some rows, BETWEEN, a condition on a joined table.
@@ -432,10 +433,12 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
          "where t.FN between -5 and 20 and s.FName <> 'c') a group by a.FName order by sum(a.q) desc",
          true},
         // Conditions either side of OR stay after the joins; on the summed column they keep every row.
-        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID where "
+        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID "
+         "where "
          "t.FID > 2 or s.FName = 'b') a group by FName order by FName",
          true},
-        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID where "
+        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID "
+         "where "
          "t.FN > 2 or s.FName = 'b') a group by FName order by FName",
          false},
         // Counted, the summed column read as it is, a column named without its table: left as written.
@@ -448,7 +451,8 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
         {"select q, sum(q) from (select t.FN as q from #T t left join S s on t.FID = s.FID) a group by q "
          "order by q",
          false},
-        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID where "
+        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID "
+         "where "
          "FGroup > 0) a group by FName order by FName",
          false},
     };
