@@ -50,8 +50,10 @@ public:
         if (script.empty()) script = ReadText(dir + "/" + name + ".sql");
         if (script.empty()) throw std::runtime_error("no raw SQL " + name);
         const std::string host = Server().socketFolder.string();
-        const char* keys[] = {"host", "dbname", "user", nullptr};
-        const char* values[] = {host.c_str(), set.database.c_str(), Server().user.c_str(), nullptr};
+        // Without JIT compiling, as the console's sessions run.
+        const char* keys[] = {"host", "dbname", "user", "options", nullptr};
+        const char* values[] = {host.c_str(), set.database.c_str(), Server().user.c_str(), "-c jit=off",
+                                nullptr};
         conn_ = PQconnectdbParams(keys, values, 0);
         if (PQstatus(conn_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn_));
         int n = 0;

@@ -305,8 +305,10 @@ ServerConnection ConnectServer(const ServerAddress& a) {
         return std::make_pair(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK,
                               r && status == PGRES_TUPLES_OK ? PQntuples(r.get()) : 0);
     };
+    // No JIT compiling: it pays off only for queries that run for seconds, and the reports' queries run for
+    // milliseconds to a few hundred, where compiling them would cost more than it saves.
     if (!exec("SET client_min_messages = warning; SET DateStyle = 'ISO, YMD'; SET IntervalStyle = postgres; "
-              "SET standard_conforming_strings = on")
+              "SET standard_conforming_strings = on; SET jit = off")
              .first)
         Raise("The database server " + label +
               " refused the session's settings: " + Trimmed(PQerrorMessage(conn.get())));
@@ -423,13 +425,13 @@ constexpr size_t kPreparedLimit = 512;
 }  // namespace
 
 ServerSession::Result ServerSession::Execute(const std::string& sql, const std::vector<const char*>& values,
-                                             const std::vector<Oid>& types) {
+                                             const std::vector<Oid>& types, const char* behind) {
     const int n = static_cast<int>(values.size());
     if (!Preparable(sql)) {
-        // Only queries and changes of rows take the commands ahead along: anything else (a table made, a
-        // setting) runs in a transaction of its own, as some must.
-        Flush();
-        return Send(nullptr, sql, n, types.data(), values.data());
+        // Outside a transaction only queries and changes of rows take the commands ahead along: anything else
+        // (a table made, a setting) runs in a transaction of its own, as some must.
+        if (transactionLevel == 0) Flush();
+        return Send(nullptr, sql, n, types.data(), values.data(), nullptr, behind);
     }
     std::string key = sql;
     for (Oid type : types) key += '\0' + std::to_string(type);
@@ -439,14 +441,15 @@ ServerSession::Result ServerSession::Execute(const std::string& sql, const std::
         return made;  // the failure, as the statement's own
     };
     auto found = prepared_.find(key);
-    if (found == prepared_.end()) {
+    // A statement new to the session is prepared in the round trip of its first run.
+    const bool fresh = found == prepared_.end();
+    if (fresh) {
         if (prepared_.size() >= kPreparedLimit) {
             Result discard(PQexec(conn_, "DEALLOCATE ALL"));
             prepared_.clear();
         }
         Prepared made;
         made.name = "ado_" + std::to_string(++preparedCount_);
-        if (Result failed = prepare(made.name)) return failed;
         found = prepared_.emplace(key, std::move(made)).first;
     }
     // Without parameters the server plans a statement once whatever the setting. With them, a plan for any
@@ -466,7 +469,12 @@ ServerSession::Result ServerSession::Execute(const std::string& sql, const std::
         }
     }
     const auto started = std::chrono::steady_clock::now();
-    Result r = Send(p.name.c_str(), sql, n, types.data(), values.data());
+    bool kept = fresh;
+    Result r = Send(p.name.c_str(), sql, n, types.data(), values.data(), fresh ? &kept : nullptr, behind);
+    if (fresh && !kept) {
+        prepared_.erase(found);  // the server refused the text (or never got to it): nothing was prepared
+        return r;
+    }
     if (choosing && r && PQresultStatus(r.get()) != PGRES_FATAL_ERROR) {
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (p.chosen == PlanMode::Unknown) {
@@ -494,21 +502,34 @@ ServerSession::Result ServerSession::Execute(const std::string& sql, const std::
         ahead_.push_back({"SET plan_cache_mode = force_custom_plan", {}});
         planMode_ = PlanMode::Custom;
     }
-    return Send(made.name.c_str(), sql, n, types.data(), values.data());
+    return Send(made.name.c_str(), sql, n, types.data(), values.data(), nullptr, behind);
 }
 
 ServerSession::Result ServerSession::Send(const char* prepared, const std::string& sql, int n,
-                                          const Oid* types, const char* const* values) {
-    if (ahead_.empty())
+                                          const Oid* types, const char* const* values, bool* prepare,
+                                          const char* behind) {
+    if (ahead_.empty() && !prepare && !behind)
         return Result(prepared ? PQexecPrepared(conn_, prepared, n, values, nullptr, nullptr, 0)
                                : PQexecParams(conn_, sql.c_str(), n, types, values, nullptr, nullptr, 0));
     const std::vector<Ahead> ahead = std::exchange(ahead_, {});
-    std::vector<Result> results = Together(ahead, [&] {
-        return prepared ? PQsendQueryPrepared(conn_, prepared, n, values, nullptr, nullptr, 0)
-                        : PQsendQueryParams(conn_, sql.c_str(), n, types, values, nullptr, nullptr, 0);
-    });
+    const size_t statement = ahead.size() + (prepare ? 1 : 0);  // the statement's result among them all
+    std::vector<Result> results = Together(
+        ahead,
+        [&] {
+            if (prepare && PQsendPrepare(conn_, prepared, sql.c_str(), n, types) != 1) return 0;
+            const int sent =
+                prepared ? PQsendQueryPrepared(conn_, prepared, n, values, nullptr, nullptr, 0)
+                         : PQsendQueryParams(conn_, sql.c_str(), n, types, values, nullptr, nullptr, 0);
+            if (sent != 1 || !behind) return sent;
+            return PQsendQueryParams(conn_, behind, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        },
+        statement - ahead.size() + 1 + (behind ? 1 : 0));
+    if (prepare) {
+        const PGresult* made = results[ahead.size()].get();
+        *prepare = made && PQresultStatus(made) == PGRES_COMMAND_OK;
+    }
     if (Result failure = Answered(ahead, results)) return failure;
-    return std::move(results.back());
+    return std::move(results[statement]);
 }
 
 ServerSession::Result ServerSession::Answered(const std::vector<Ahead>& ahead, std::vector<Result>& results) {
@@ -543,8 +564,9 @@ void ServerSession::Flush() {
 }
 
 std::vector<ServerSession::Result> ServerSession::Together(const std::vector<Ahead>& ahead,
-                                                           const std::function<int()>& last) {
-    const size_t count = ahead.size() + (last ? 1 : 0);
+                                                           const std::function<int()>& last,
+                                                           size_t lastCommands) {
+    const size_t count = ahead.size() + (last ? lastCommands : 0);
     std::vector<Result> results(count);
     if (PQenterPipelineMode(conn_) != 1) return results;  // the connection is busy or gone: the failure
     // What could not be sent stays without a result (the failure); what went out is answered up to the sync.
@@ -574,13 +596,10 @@ ServerSession::Result ServerSession::Statement(const std::string& sql, const std
                                                const std::vector<Oid>& types) {
     RequireUsable();
     const bool guarded = transactionLevel > 0;
-    if (guarded) Command("SAVEPOINT ado_statement");
-    Result r = Execute(sql, values, types);
+    if (guarded) ahead_.push_back({"SAVEPOINT ado_statement", {}});
+    Result r = Execute(sql, values, types, guarded ? "RELEASE SAVEPOINT ado_statement" : nullptr);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) {
-        if (guarded) Command("RELEASE SAVEPOINT ado_statement");
-        return r;
-    }
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return r;
     if (guarded && PQstatus(conn_) == CONNECTION_OK)
         Result discard(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement; RELEASE SAVEPOINT ado_statement"));
     RaiseFailure(r.get());
@@ -590,11 +609,12 @@ RecordsetPtr ServerSession::Run(const Translation& batch, std::string_view sourc
                                 const std::vector<vb::Variant>& parameters, int64_t& changed) {
     RequireUsable();
     // The functions of the translation are made when a text first calls one: most sessions never do, and
-    // making them costs a start-up as much as its queries.
+    // making them costs a start-up as much as its queries. They live in the session's temporary schema, so
+    // that outside a transaction their commit need not wait for the disk.
     if (!functionsMade_ &&
         std::any_of(batch.statements.begin(), batch.statements.end(),
                     [](const std::string& s) { return s.find("tsql_") != std::string::npos; })) {
-        Command(kPostgresSessionFunctions);
+        Command(TemporaryOnly(kPostgresSessionFunctions));
         functionsMade_ = true;
     }
     RecordsetPtr result;

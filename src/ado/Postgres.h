@@ -85,33 +85,39 @@ private:
 
     void RequireUsable() const;
     // One statement with its parameters (nullptr for NULL); raises the server's message. Inside a
-    // transaction a failing statement is undone alone, as on the file, instead of spoiling the transaction.
+    // transaction a failing statement is undone alone, as on the file, instead of spoiling the transaction:
+    // its savepoint is set and released in the statement's own round trip.
     Result Statement(const std::string& sql, const std::vector<const char*>& values,
                      const std::vector<Oid>& types);
     // Runs a statement: a query or a change of rows as a prepared statement of this session, prepared on its
     // first run and reused while its text and parameter types stay the same (the server keeps its parse and
-    // plans); anything else (tables made or dropped, settings) as it comes.
+    // plans); anything else (tables made or dropped, settings) as it comes. `behind` (or nullptr) is a
+    // command sent right after the statement, in its round trip, that runs only when the statement succeeded.
     Result Execute(const std::string& sql, const std::vector<const char*>& values,
-                   const std::vector<Oid>& types);
-    // Sends the commands ahead and then the statement (`prepared` names it, or nullptr: `sql` as it stands)
-    // in one round trip. They run as one: the first failure is the statement's (a command ahead that failed
-    // stops it), and it undoes the commands ahead, which are queued again.
+                   const std::vector<Oid>& types, const char* behind = nullptr);
+    // Sends the commands ahead, then the statement (`prepared` names it, or nullptr: `sql` as it stands) and
+    // then `behind`, if any, in one round trip; `prepare` prepares the statement under that name first, in
+    // the same round trip, and says whether the server kept it. They run as one: the first failure is the
+    // statement's (a command ahead that failed stops it), and it undoes the commands ahead, which are queued
+    // again.
     Result Send(const char* prepared, const std::string& sql, int n, const Oid* types,
-                const char* const* values);
+                const char* const* values, bool* prepare = nullptr, const char* behind = nullptr);
     // The first failure among the results of `ahead` and what followed them, or nullptr when none failed
     // (the rows emptied are then counted).
     Result Answered(const std::vector<Ahead>& ahead, std::vector<Result>& results);
     // The commands ahead, on their own; raises the first failure.
     void Flush();
-    // Sends `ahead` and then what `last` sends (if any) in one pipeline ended by one sync, and reads every
-    // result: one for each, nullptr for one the server never answered (the connection was lost).
-    std::vector<Result> Together(const std::vector<Ahead>& ahead, const std::function<int()>& last);
+    // Sends `ahead` and then the `lastCommands` commands that `last` sends (1 when it sent them all) in one
+    // pipeline ended by one sync, and reads every result: one for each, nullptr for one the server never
+    // answered (the connection was lost).
+    std::vector<Result> Together(const std::vector<Ahead>& ahead, const std::function<int()>& last,
+                                 size_t lastCommands = 1);
     // Transaction control and setup: raises on failure.
     void Command(const std::string& sql);
     // A statement of the session's own without parameters: the rows it changed; raises on failure.
     int64_t Changing(const std::string& sql);
-    // `sql`, which writes only temporary tables (and the catalogue rows that describe them), so that outside
-    // a transaction its commit does not wait for the disk: a crash loses temporary tables anyway.
+    // `sql`, which writes only temporary tables or functions (and the catalogue rows that describe them), so
+    // that outside a transaction its commit does not wait for the disk: a crash loses them anyway.
     std::string TemporaryOnly(const std::string& sql) const;
     [[noreturn]] void RaiseFailure(const PGresult* r);
 

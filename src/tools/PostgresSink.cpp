@@ -385,6 +385,19 @@ void PostgresSink::Finish() {
         if (lane->thread.joinable()) lane->thread.join();
     std::lock_guard lock(mutex_);
     RethrowLocked();
+    // Every table vacuumed once nothing else runs (a vacuum beside the other jobs could not tell that their
+    // rows are visible to every session): with their pages marked all-visible, a report reads an index that
+    // carries the columns it needs (the stock balances, the partners' balance keys) without visiting the
+    // table, from the first report on rather than after the server's autovacuum came by.
+    if (!madeTables_.empty()) {
+        std::string sql = "VACUUM ";
+        for (std::size_t i = 0; i < madeTables_.size(); ++i) sql += (i ? ", " : "") + madeTables_[i];
+        try {
+            Exec(conn_.get(), sql, database_);
+        } catch (const std::exception&) {
+            // The set is whole without it: the server's autovacuum marks the pages later.
+        }
+    }
     finished_ = true;
 }
 

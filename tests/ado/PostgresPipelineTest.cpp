@@ -85,6 +85,36 @@ TEST_P(TravellingTogether, StatementsWithValuesStayRightAcrossFailuresAndRollbac
     EXPECT_EQ(Scalar("select sum(FQty) from t_Item where FItemID >= ?", {Variant(1)}), Variant(14));
 }
 
+// A statement new to the session is prepared in the round trip of its first run, and inside a transaction its
+// savepoint goes along: one that the engine refuses outright (a table or column it does not know, a table
+// made twice) is taken back alone, is not remembered as prepared (the same text runs once it can), and what
+// the transaction did before and after it is kept.
+TEST_P(TravellingTogether, StatementsRefusedInsideATransactionAreTakenBackAloneAndTheRestIsKept) {
+    EXPECT_EQ(cn->BeginTrans(), 1);
+    cn->Execute("UPDATE t_Item SET FQty = ? WHERE FItemID = ?", {Variant(5), Variant(1)});
+    const std::pair<const char*, std::vector<Variant>> refused[] = {
+        {"select FMissing from t_Item where FItemID = ?", {Variant(1)}},
+        {"select FMissing from t_Item", {}},
+        {"select FID from #Later where FID = ?", {Variant(7)}},
+        {"CREATE TABLE t_Item (FItemID int)", {}},
+    };
+    for (const auto& [sql, values] : refused)
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(ErrorOf([&] { cn->Execute(sql, values); }).Number(), AdoErr::ProviderFailure) << sql;
+    cn->Execute("INSERT INTO t_Item VALUES (?, 'Bolt', 1)", {Variant(3)});
+    cn->Execute("CREATE TABLE #Later (FID int)");
+    cn->Execute("INSERT INTO #Later VALUES (7)");
+    EXPECT_EQ(Scalar("select FID from #Later where FID = ?", {Variant(7)}), Variant(7));
+    cn->CommitTrans();
+    EXPECT_EQ(Scalar("select FQty from t_Item where FItemID = ?", {Variant(1)}), Variant(5.0));
+    EXPECT_EQ(Scalar("select count(*) from t_Item"), Variant(3));
+    // Outside a transaction the same: refused, not remembered, and nothing else spoiled.
+    EXPECT_NE(ErrorOf([&] { cn->Execute("select FName from #Soon where FID = ?", {Variant(1)}); }).Number(),
+              0);
+    cn->Execute("CREATE TABLE #Soon (FID int, FName nvarchar(10)); INSERT INTO #Soon VALUES (1, 'a')");
+    EXPECT_EQ(Scalar("select FName from #Soon where FID = ?", {Variant(1)}), Variant("a"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TravellingTogether,
                          ::testing::Values(adotest::Engine::File, adotest::Engine::Server),
                          adotest::EngineName);
