@@ -52,7 +52,8 @@ std::string Query(const std::filesystem::path& socket, const char* database, con
         PQfinish(conn);
         throw std::runtime_error("cannot reach the test server: " + message);
     }
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // "does not exist, skipping" and the like
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);  // "does not exist, skipping" and the like
     PGresult* r = PQexec(conn, sql.c_str());
     const ExecStatusType status = PQresultStatus(r);
     std::string value;
@@ -72,7 +73,8 @@ std::string ReadyDatabase(int n) {
 // Holds an exclusive lock on a file while it lives (flock: released by the kernel if the process dies).
 class FileLock {
 public:
-    explicit FileLock(const std::filesystem::path& file) : fd_(open(file.c_str(), O_RDWR | O_CREAT, 0600)) {
+    explicit FileLock(const std::filesystem::path& file)
+        : fd_(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ < 0 || flock(fd_, LOCK_EX) != 0)
             throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(errno));
     }
@@ -137,7 +139,8 @@ void PgServer::OwnFolder(const std::filesystem::path& path) const {
         throw std::runtime_error(path.string() + " is not a private folder of this user; remove it");
 }
 
-std::unique_ptr<PgServer> PgServer::Persistent(const std::filesystem::path& folder, const std::string& settings) {
+std::unique_ptr<PgServer> PgServer::Persistent(const std::filesystem::path& folder,
+                                               const std::string& settings) {
     return std::unique_ptr<PgServer>(new PgServer(folder, settings));
 }
 
@@ -150,7 +153,7 @@ PgServer::PgServer(const std::filesystem::path& folder, const std::string& setti
     OwnFolder(root_);
     data_ = root_ / "data";
     socket_ = root_ / "sock";
-    lockFd_ = open((root_ / "lock").c_str(), O_RDWR | O_CREAT, 0600);
+    lockFd_ = open((root_ / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);  // not the server's to hold
     if (lockFd_ < 0 || flock(lockFd_, LOCK_EX) != 0)
         throw std::runtime_error("cannot lock " + (root_ / "lock").string() + ": " + std::strerror(errno));
     try {
@@ -287,7 +290,8 @@ void PgServer::Start() {
 void PgServer::Stop() noexcept {
     if (started_) {
         // A kept folder is stopped cleanly, so that its next start needs no recovery.
-        Run({(bin_ / "pg_ctl").string(), "-D", data_.string(), "-m", kept_ ? "fast" : "immediate", "-w", "stop"},
+        Run({(bin_ / "pg_ctl").string(), "-D", data_.string(), "-m", kept_ ? "fast" : "immediate", "-w",
+             "stop"},
             "/dev/null");
         started_ = false;
     }
