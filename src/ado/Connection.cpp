@@ -186,15 +186,20 @@ RecordsetPtr Connection::Execute(std::string_view text, int32_t* recordsAffected
     return Execute(text, {}, recordsAffected);
 }
 
-RecordsetPtr Connection::Execute(std::string_view text, const std::vector<vb::Variant>& parameters,
-                                 int32_t* recordsAffected) {
+std::shared_ptr<const Translation> Connection::Prepared(std::string_view text) {
     RequireOpen();
     // The engine ends a statement text at a NUL byte; what follows it would silently never run.
     if (text.find('\0') != std::string_view::npos)
         RaiseConnection(AdoErr::ProviderFailure, "The command text holds a NUL character.");
-    const std::shared_ptr<const Translation> batch =
+    std::shared_ptr<const Translation> batch =
         ProviderState::Instance().translations.Get(text, session_->dialect());
     if (ChangesSchema(*batch, session_->dialect())) ++session_->schemaChanges;
+    return batch;
+}
+
+RecordsetPtr Connection::Execute(std::string_view text, const std::vector<vb::Variant>& parameters,
+                                 int32_t* recordsAffected) {
+    const std::shared_ptr<const Translation> batch = Prepared(text);
     int64_t changed = 0;
     RecordsetPtr result = session_->Run(*batch, text, parameters, changed);
     if (recordsAffected) *recordsAffected = static_cast<int32_t>(changed);
@@ -203,6 +208,13 @@ RecordsetPtr Connection::Execute(std::string_view text, const std::vector<vb::Va
         result->Source(std::string(text));
     }
     return result;
+}
+
+std::optional<vb::Variant> Connection::ExecuteValue(std::string_view text,
+                                                    const std::vector<vb::Variant>& parameters) {
+    const std::shared_ptr<const Translation> batch = Prepared(text);
+    int64_t changed = 0;
+    return session_->RunValue(*batch, parameters, changed);
 }
 
 void Connection::ExecuteNative(std::string_view sql) {

@@ -61,6 +61,12 @@ public:
     RecordsetPtr Execute(std::string_view text, const std::vector<vb::Variant>& parameters,
                          int32_t* recordsAffected = nullptr);
 
+    // The first value of the first row that Execute would give, read without building the rowset, typed as
+    // its field's Value; nothing when there is no such row. For the one-value questions asked on every call
+    // (a setting of the system profile): the value is read afresh each time, never kept.
+    std::optional<vb::Variant> ExecuteValue(std::string_view text,
+                                            const std::vector<vb::Variant>& parameters = {});
+
     // Runs statements in the engine's own dialect (SQLite or PostgreSQL), untranslated and without results:
     // the schema work of the program's own tools (summary tables and the triggers that keep them), never a
     // text from outside.
@@ -90,6 +96,8 @@ protected:
 private:
     friend class ReadTogether;
     void RequireOpen() const;
+    // The translation of a text about to run on the open session, with the schema's change noted.
+    std::shared_ptr<const Translation> Prepared(std::string_view text);
 
     std::shared_ptr<detail::Session> session_;
     std::string connectionString_;

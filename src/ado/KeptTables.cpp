@@ -2,6 +2,7 @@
 #include "ado/KeptTables.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ado::detail {
 namespace {
@@ -33,20 +34,47 @@ bool Take(std::string_view text, size_t& at, std::string_view word) {
     return true;
 }
 
+bool IsLowerLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
 // Where the text holds `word` (folded) in any case from `from` on, without a folded copy of the text: the
-// place in the text is the place in its folded copy.
+// place in the text is the place in its folded copy. Statements run to kilobytes and are searched on every
+// run: the text is scanned with the library's fast search for the word's rarest character in statements
+// (in both cases), and the word is compared only where that character stands.
 size_t FindFolded(std::string_view text, std::string_view word, size_t from = 0) {
     if (word.empty()) return from <= text.size() ? from : std::string_view::npos;
-    if (text.size() < word.size()) return std::string_view::npos;
-    const char first = word.front();
-    const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-    for (size_t at = from; at + word.size() <= text.size(); ++at) {
-        if (text[at] != first && text[at] != upper) continue;
-        size_t i = 1;
+    if (text.size() < word.size() || from > text.size() - word.size()) return std::string_view::npos;
+    // Rarer first; a character not listed counts as common.
+    static constexpr std::string_view kRarer = "#~_\"qjzxkvwygbpfhmlcudsnriaoet";
+    size_t anchor = 0, rank = kRarer.size();
+    for (size_t i = 0; i < word.size(); ++i)
+        if (const size_t r = std::min(kRarer.find(word[i]), kRarer.size()); r < rank) rank = r, anchor = i;
+    const char lower = word[anchor];
+    const char upper = IsLowerLetter(lower) ? static_cast<char>(lower - 'a' + 'A') : lower;
+    const char* base = text.data();
+    // The anchor of a whole word stands before this.
+    const char* limit = base + text.size() - (word.size() - 1 - anchor);
+    auto next = [limit](const char* at, char c) {
+        return at < limit ? static_cast<const char*>(std::memchr(at, c, static_cast<size_t>(limit - at)))
+                          : nullptr;
+    };
+    const char* first = base + from + anchor;
+    const char* lo = next(first, lower);
+    const char* up = upper == lower ? nullptr : next(first, upper);
+    while (lo || up) {
+        const bool low = !up || (lo && lo < up);
+        const char* at = low ? lo : up;
+        const size_t start = static_cast<size_t>(at - base) - anchor;
+        size_t i = 0;
         while (i < word.size() &&
-               static_cast<char>(text[at + i] | (word[i] >= 'a' && word[i] <= 'z' ? 0x20 : 0)) == word[i])
+               static_cast<char>(text[start + i] | (IsLowerLetter(word[i]) ? 0x20 : 0)) == word[i])
             ++i;
-        if (i == word.size()) return at;
+        if (i == word.size()) return start;
+        if (low)
+            lo = next(lo + 1, lower);
+        else
+            up = next(up + 1, upper);
     }
     return std::string_view::npos;
 }

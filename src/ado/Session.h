@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,16 @@ public:
     // before it done.
     virtual RecordsetPtr Run(const Translation& batch, std::string_view source,
                              const std::vector<vb::Variant>& parameters, int64_t& changed) = 0;
+    // The same, giving only the first value of the first row of that first rowset, as its field would give
+    // it; nothing when it has no row or no statement yields rows. An engine that has nothing faster reads
+    // the rowset.
+    virtual std::optional<vb::Variant> RunValue(const Translation& batch,
+                                                const std::vector<vb::Variant>& parameters,
+                                                int64_t& changed) {
+        const RecordsetPtr rows = Run(batch, {}, parameters, changed);
+        if (!rows || rows->State() != adStateOpen || rows->Eof()) return std::nullopt;
+        return rows->Fields()[0].Value();
+    }
     // Statements in the engine's own dialect, without results.
     virtual void RunNative(std::string_view sql) = 0;
 

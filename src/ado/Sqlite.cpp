@@ -255,13 +255,19 @@ Database::Database(sqlite3* db, std::string path)
                                    Exec(db_, sql.c_str());
                                    return static_cast<int64_t>(sqlite3_total_changes(db_) - before);
                                },
+                               // Emptied on every run of its report: prepared once, like the report's own
+                               // statements.
                                [this](const std::string& table, int64_t&) {
-                                   Exec(db_, ("DELETE FROM " + table).c_str());
+                                   int rc = SQLITE_OK;
+                                   const auto st = statements_.Acquire(db_, "DELETE FROM " + table, rc);
+                                   if (rc != SQLITE_OK || sqlite3_step(st.get()) != SQLITE_DONE)
+                                       RaiseSqlite(db_);
                                }}) {}
 
-RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
-                           const std::vector<vb::Variant>& parameters, int64_t& changed) {
-    RecordsetPtr result;
+template <class Take>
+void Database::RunBatch(const Translation& batch, const std::vector<vb::Variant>& parameters,
+                        int64_t& changed, Take&& take) {
+    bool taken = false;
     size_t nextParameter = 0;
     try {
         // Kept tables only outside transactions, where the engine's own rules for what a rollback undoes hold.
@@ -293,8 +299,9 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
                 // The columns are known after the first step: a kept statement made again for a changed
                 // table (a temporary table dropped and made anew) only takes the table's new columns there.
                 bool row = Step(db_, st.get());
-                if (!result && sqlite3_column_count(st.get()) > 0) {
-                    result = ReadAll(db_, st.get(), row, source);
+                if (!taken && sqlite3_column_count(st.get()) > 0) {
+                    taken = true;
+                    take(st.get(), row);
                 } else {
                     while (row) row = Step(db_, st.get());
                 }
@@ -307,7 +314,28 @@ RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
         DropTemporaryTables(db_, batch.temporaryTables);
         throw;
     }
+}
+
+RecordsetPtr Database::Run(const Translation& batch, std::string_view source,
+                           const std::vector<vb::Variant>& parameters, int64_t& changed) {
+    RecordsetPtr result;
+    RunBatch(batch, parameters, changed,
+             [&](sqlite3_stmt* s, bool row) { result = ReadAll(db_, s, row, source); });
     return result;
+}
+
+std::optional<vb::Variant> Database::RunValue(const Translation& batch,
+                                              const std::vector<vb::Variant>& parameters, int64_t& changed) {
+    std::optional<vb::Variant> value;
+    RunBatch(batch, parameters, changed, [&](sqlite3_stmt* s, bool row) {
+        if (!row) return;
+        const char* decl = sqlite3_column_decltype(s, 0);
+        value = TypedValue(TypeOfDeclared(decl ? decl : ""), Stored(s, 0));
+        // The rest of its rows as Run would read them, so that it does all it would have done.
+        while (Step(db_, s)) {
+        }
+    });
+    return value;
 }
 
 void Database::RunNative(std::string_view sql) {

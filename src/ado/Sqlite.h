@@ -39,6 +39,8 @@ public:
     Dialect dialect() const override { return Dialect::SQLite; }
     RecordsetPtr Run(const Translation& batch, std::string_view source,
                      const std::vector<vb::Variant>& parameters, int64_t& changed) override;
+    std::optional<vb::Variant> RunValue(const Translation& batch, const std::vector<vb::Variant>& parameters,
+                                        int64_t& changed) override;
     void RunNative(std::string_view sql) override;
     void Begin(int level) override;
     bool Commit(int level) override;
@@ -53,6 +55,11 @@ public:
 private:
     friend class Handles;
     Database(sqlite3* db, std::string path);
+    // Runs a batch as Run describes; `take(statement, row)` reads the first statement that yields a rowset,
+    // its first step taken (`row`: it yielded one), and leaves it stepped to its end.
+    template <class Take>
+    void RunBatch(const Translation& batch, const std::vector<vb::Variant>& parameters, int64_t& changed,
+                  Take&& take);
     // After the outermost transaction: the temporary tables go back to keeping no journal.
     void Ended() noexcept;
     // Whether the shared read of ReadTogether is open (the engine ends it by itself after some failures).

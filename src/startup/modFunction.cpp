@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "ado/AdoError.h"
 #include "controls/Spread.h"
 #include "forms/App.h"
 #include "forms/Interaction.h"
@@ -13,8 +14,8 @@
 #include "runtime/Strings.h"
 #include "startup/MMTS.h"
 #include "startup/ProcessState.h"
-#include "startup/modHVLogMsg.h"
 #include "startup/mdlLanguage.h"
+#include "startup/modHVLogMsg.h"
 #include "suite/common/ObjectFactory.h"
 #include "suite/zpl/ZPLGlobal.h"
 #include "win32/Shell.h"
@@ -45,8 +46,10 @@ bool OpenConnection(ado::ConnectionPtr& slot, std::string_view what, F&& connect
 }
 
 int32_t FirstValue(ado::Connection& cn, std::string_view sql) {
-    auto rs = cn.Execute(sql);
-    return vb::CLng(NzValue(rs->Fields()[0].Value(), 0));
+    const std::optional<vb::Variant> value = cn.ExecuteValue(sql);
+    // No row: the error of reading a field there.
+    if (!value) ado::RaiseAdo(ado::AdoErr::NoCurrentRecord, ado::kRecordsetSource);
+    return vb::CLng(NzValue(*value, 0));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <functional>
+#include <optional>
 
 #include "ado/AdoError.h"
 #include "ado/AdoTestFiles.h"
@@ -100,6 +101,52 @@ TEST_P(OnEngines, BatchesParametersAndFailuresKeepTheirOrder) {
     EXPECT_EQ(Count(*cn), Variant(4));                               // the insert before it stays
 }
 
+// A one-value read gives what the first field of the rowset would give, subtype and all, runs the whole
+// batch, and reads the value afresh on every call.
+TEST_P(OnEngines, AOneValueReadGivesTheFirstFieldOfTheFirstRow) {
+    auto cn = Open();
+    cn->Execute(
+        "CREATE TABLE t_Profile (FKey nvarchar(20), FValue nvarchar(255), FDay date, FSmall smallint)");
+    cn->Execute(
+        "INSERT INTO t_Profile VALUES ('Year', '2026', '2026-01-31', 7), ('Empty', NULL, NULL, NULL)");
+    const std::pair<const char*, std::vector<Variant>> cases[] = {
+        {"SELECT FValue FROM t_Profile WHERE FKey = 'Year'", {}},
+        {"SELECT FDay, FValue FROM t_Profile WHERE FKey = ?", {"Year"}},
+        {"SELECT FSmall FROM t_Profile WHERE FKey = ?", {"Year"}},
+        {"SELECT FValue FROM t_Profile WHERE FKey = 'Empty'", {}},
+        {"SELECT FQty FROM t_Item ORDER BY FItemID DESC", {}},
+        {"SELECT count(*) FROM t_Item", {}},
+        {"SELECT FName FROM t_Item WHERE FItemID = 99", {}},
+        {"UPDATE t_Item SET FQty = FQty; SELECT FName FROM t_Item ORDER BY FItemID", {}},
+        {"IF OBJECT_ID('tempdb..#One') IS NOT NULL DROP TABLE #One; CREATE TABLE #One (FSort int, FName "
+         "nvarchar(20)); INSERT INTO #One SELECT FItemID, FName FROM t_Item; SELECT FName FROM #One WHERE "
+         "FSort = 2",
+         {}},
+    };
+    for (const auto& [sql, parameters] : cases) {
+        const auto rs = cn->Execute(sql, parameters);
+        const std::optional<Variant> value = cn->ExecuteValue(sql, parameters);
+        if (rs->Eof()) {
+            EXPECT_FALSE(value) << sql;
+            continue;
+        }
+        ASSERT_TRUE(value) << sql;
+        EXPECT_EQ(value->kind(), rs->Fields()[0].Value().kind()) << sql;
+        EXPECT_EQ(*value, rs->Fields()[0].Value()) << sql;
+    }
+    // The statements after the rows run too.
+    EXPECT_EQ(cn->ExecuteValue(
+                  "SELECT FName FROM t_Item WHERE FItemID = 1; INSERT INTO t_Item VALUES (3, 'Bolt', 1)"),
+              Variant("螺丝"));
+    EXPECT_EQ(Count(*cn), Variant(3));
+    // A change made since is seen by the next read: nothing is kept between reads.
+    auto other = Open();
+    other->Execute("UPDATE t_Profile SET FValue = '2027' WHERE FKey = 'Year'");
+    EXPECT_EQ(cn->ExecuteValue("SELECT FValue FROM t_Profile WHERE FKey = 'Year'"), Variant("2027"));
+    EXPECT_EQ(ErrorOf([&] { cn->ExecuteValue("SELECT FNope FROM t_Profile"); }).Number(),
+              AdoErr::ProviderFailure);
+}
+
 TEST_P(OnEngines, TransactionsNestBelongToTheirHolderAndSurviveAFailedStatement) {
     auto holder = Open();
     auto other = Open();
@@ -170,6 +217,10 @@ TEST_P(OnEngines, TemporaryTablesMadeAgainStartEmptyAndDroppedOnesAreGone) {
         rs = cn->Execute("SELECT * FROM #Kept WHERE FSort = ?", {Variant(2)});
         ASSERT_EQ(rs->Fields().Count(), 2);
         EXPECT_EQ(rs->Fields()[1].Value(), Variant("Nut"));
+        // The table standing under another name is found however its name is written.
+        EXPECT_EQ(
+            cn->Execute("SELECT FSupp FROM #KEPT WHERE FSort = 1; SELECT 1 FROM #kept")->Fields()[0].Value(),
+            Variant("螺丝"));
         cn->Execute("DROP TABLE #Kept");
         EXPECT_NE(ErrorOf([&] { count(); }).Number(), 0);
         EXPECT_NE(ErrorOf([&] { cn->Execute("DROP TABLE #Kept"); }).Number(), 0);

@@ -261,14 +261,16 @@ Statements Plan(const Shape& shape) {
 
     // Each statement is a round trip to the server: the partners' rows and their total go in at once. On the
     // file a RETURNING clause gathers its rows in an interim table of its own, which cost more than all the
-    // rest of the total: the total row is read back from #DATA instead.
+    // rest of the total: the total row is read back from #DATA instead, found by its row id (it went in
+    // last) rather than by looking at every partner's row.
     plan.batch =
         shape.onServer
             ? Made(n, "#DATA") + "WITH partners " + ColumnList(n) + " AS (" + rows +
                   "), made AS (INSERT INTO #DATA " + ColumnList(n) + " SELECT * FROM partners UNION ALL " +
                   totalOf("partners") + " RETURNING *) SELECT * FROM made WHERE FSumSort <> 0"
             : Made(n, "#DATA") + Filled(n, rows, "#DATA") + "; INSERT INTO #DATA " + ColumnList(n) + " " +
-                  totalOf("#DATA WHERE FSumSort = 0") + "; SELECT * FROM #DATA WHERE FSumSort = 102";
+                  totalOf("#DATA WHERE FSumSort = 0") +
+                  "; SELECT * FROM #DATA WHERE rowid = (SELECT MAX(rowid) FROM #DATA) AND FSumSort = 102";
     return plan;
 }
 

@@ -49,12 +49,11 @@ ado::ConnectionPtr OpenAccountDatabase(std::string_view propsString) {
 
 std::optional<std::string> ProfileValue(ado::Connection& db, std::string_view category,
                                         std::string_view key) {
-    auto rs = db.Execute("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?",
-                         {vb::Variant(category), vb::Variant(key)});
-    if (rs->Eof()) return std::nullopt;
-    vb::Variant value = rs->Fields()[0].Value();
-    if (vb::IsNull(value)) return std::nullopt;
-    return vb::Trim(vb::CStr(value));
+    const std::optional<vb::Variant> value =
+        db.ExecuteValue("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?",
+                        {vb::Variant(category), vb::Variant(key)});
+    if (!value || vb::IsNull(*value)) return std::nullopt;
+    return vb::Trim(vb::CStr(*value));
 }
 
 }  // namespace common
