@@ -26,8 +26,9 @@ namespace {
 // are appended, so a small page cache loses nothing while they load, and the index sorts and summaries run
 // faster in small sorted runs than in one large one.
 constexpr std::string_view kSortSettings = "PRAGMA cache_size=-16384; PRAGMA temp_store=MEMORY;";
-// Once the rows are in, the set is read through a memory map: the summaries and statistics read far more
-// pages than the cache holds, and each would otherwise be copied by a system call.
+// Once the rows are in, a file is read through a memory map: the index builds, summaries and statistics read
+// far more pages than the cache holds, and each would otherwise be copied by a system call. (Set before
+// ATTACH, the map serves the databases attached after.)
 constexpr std::string_view kReadSettings = "PRAGMA mmap_size=1073741824;";
 
 // A new file that is moved into place only when complete (or, for a part, moved into the set) needs neither
@@ -304,6 +305,7 @@ public:
         inserts_.reset();
         tx_->Commit();
         tx_.reset();
+        db_->Exec(kReadSettings);
         db_->Exec("BEGIN");
         for (const std::string& index : indexes_) db_->Exec(index);
         db_->Exec("COMMIT");
@@ -489,7 +491,8 @@ TableInserts::Prepared SqliteSink::PrepareSql(const std::string& sql, const std:
 // The indexes, summaries and statistics of the loaded rows: what the summaries script would make, with its
 // SELECTs computed on reader connections from the parts while the writer moves them into the set.
 void SqliteSink::Finish() {
-    SummaryReaders readers(std::string(kSortSettings), std::move(jobs_), kSummaryReaders);
+    SummaryReaders readers(std::string(kSortSettings) + std::string(kReadSettings), std::move(jobs_),
+                           kSummaryReaders);
     // Each part commits and makes its indexes on its own thread, then its summaries can be read.
     std::vector<std::future<void>> parted;
     for (auto& run : parts_)
