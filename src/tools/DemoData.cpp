@@ -56,8 +56,9 @@ std::filesystem::path DefaultAccountFile(std::string_view databaseName) {
 }
 
 // This run's temporary file beside the target: "<file>.tmp.<process id>", so that runs on one target never
-// write into each other's file. A run that was killed leaves its temporary behind; each run removes those
-// whose writer is gone (and the plain "<file>.tmp" of earlier versions).
+// write into each other's file. A run that was killed leaves its temporary behind (and the files of its
+// parts, "<temporary>.part<n>"); each run removes those whose writer is gone (and the plain "<file>.tmp" of
+// earlier versions).
 std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
     const std::string prefix = file.filename().string() + ".tmp";
     std::error_code ec;
@@ -65,10 +66,14 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& file) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
         std::string rest = name.substr(prefix.size());
-        // The companions of a killed run's file go with it.
+        // The companions of a killed run's file go with it, and the files of its parts (".part<n>").
         for (const std::string_view companion : kCompanionSuffixes)
             if (rest.size() > companion.size() && rest.ends_with(companion))
                 rest.resize(rest.size() - companion.size());
+        if (const std::size_t part = rest.rfind(".part");
+            part != std::string::npos && part + 5 < rest.size() &&
+            rest.find_first_not_of("0123456789", part + 5) == std::string::npos)
+            rest.resize(part);
         bool stale = rest.empty();
         if (rest.size() > 1 && rest[0] == '.' &&
             rest.find_first_not_of("0123456789", 1) == std::string::npos && rest.size() < 12) {

@@ -182,6 +182,20 @@ void RowBatch::Append(const RowBatch& other) {
     text_ += other.text_;
 }
 
+void RowBatch::AppendRow(const RowBatch& other, std::size_t row) {
+    CheckLast();
+    tables_.push_back(other.tables_[row]);
+    starts_.push_back(static_cast<std::uint32_t>(cells_.size()));
+    for (Cell cell : other.CellsOf(row)) {
+        if (cell.kind == Cell::Kind::Text) {
+            const std::string_view text = other.Text(cell);
+            cell.text.offset = static_cast<std::uint32_t>(text_.size());
+            text_ += text;
+        }
+        cells_.push_back(cell);
+    }
+}
+
 void RowBatch::CheckLast() const {
     if (tables_.empty()) return;
     const TableDef& def = Describe(tables_.back());

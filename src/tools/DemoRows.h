@@ -113,6 +113,8 @@ public:
     Builder Add(Table table);
     // Copies every row of another batch after these.
     void Append(const RowBatch& other);
+    // Copies one row of another batch after these.
+    void AppendRow(const RowBatch& other, std::size_t row);
     // Throws std::logic_error when the last row lacks values or has too many.
     void CheckLast() const;
     // Empties the batch and keeps its memory for the next rows.

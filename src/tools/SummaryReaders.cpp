@@ -87,9 +87,8 @@ std::string SummaryReaders::Plan(sqlite3* db, const std::string& select) {
     return plan;
 }
 
-SummaryReaders::SummaryReaders(std::filesystem::path file, std::string settings, std::vector<Job> jobs,
-                               std::size_t indexes, std::size_t threads)
-    : file_(std::move(file)), settings_(std::move(settings)), indexes_(indexes) {
+SummaryReaders::SummaryReaders(std::string settings, std::vector<Job> jobs, std::size_t threads)
+    : settings_(std::move(settings)) {
     slots_.resize(jobs.size());
     for (std::size_t j = 0; j < jobs.size(); ++j) slots_[j].job = std::move(jobs[j]);
     threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(slots_.size(), 1));
@@ -105,17 +104,20 @@ SummaryReaders::~SummaryReaders() {
     for (auto& thread : threads_) thread.join();
 }
 
-void SummaryReaders::IndexesMade(std::size_t count) {
+void SummaryReaders::Ready(const std::filesystem::path& source) {
     {
         std::lock_guard lock(mutex_);
-        indexesMade_ = count;
+        ready_.insert(source);
     }
     changed_.notify_all();
 }
 
-SummaryReaders::Result SummaryReaders::Take(std::size_t job) {
+std::optional<SummaryReaders::Result> SummaryReaders::Take(std::size_t job) {
     std::unique_lock lock(mutex_);
     Slot& slot = slots_.at(job);
+    for (const auto& source : slot.job.sources)
+        if (!ready_.contains(source))
+            throw std::logic_error("a summary was taken before its documents were made");
     changed_.wait(lock, [&] { return slot.state == State::Done || slot.state == State::Taken; });
     if (slot.error) std::rethrow_exception(slot.error);
     if (slot.state == State::Taken) throw std::logic_error("a summary was taken twice");
@@ -123,17 +125,17 @@ SummaryReaders::Result SummaryReaders::Take(std::size_t job) {
     return std::move(slot.result);
 }
 
-// The first job that may run, or whose plan has not been compared with the indexes made so far.
+// The first job whose sources are complete.
 SummaryReaders::Slot* SummaryReaders::PickLocked() {
     for (Slot& slot : slots_)
-        if (slot.state == State::Waiting && (indexesMade_ >= indexes_ || slot.checkedWith != indexesMade_ ||
-                                             (slot.job.wholeNumbers && !slot.triedEarly)))
+        if (slot.state == State::Waiting &&
+            std::all_of(slot.job.sources.begin(), slot.job.sources.end(),
+                        [&](const std::filesystem::path& source) { return ready_.contains(source); }))
             return &slot;
     return nullptr;
 }
 
 void SummaryReaders::Work() {
-    std::optional<Database> db;
     std::unique_lock lock(mutex_);
     for (;;) {
         Slot* slot = nullptr;
@@ -145,37 +147,29 @@ void SummaryReaders::Work() {
         });
         if (!slot) return;  // stopped, or every job is taken by a reader
         slot->state = State::Running;
-        // Counted before the snapshot begins, which holds at least these indexes.
-        const std::size_t made = indexesMade_;
+        const Job& job = slot->job;
         lock.unlock();
-        Result result;
+        std::optional<Result> result;
         std::exception_ptr error;
-        bool final = false, early = false;
         try {
-            if (!db) {
-                db.emplace(Database::Open(file_, Database::Mode::ReadOnly));
-                db->Exec(settings_);
+            // The tables the job reads are found in the sources, the empty database holding none.
+            auto db = Database::Open(":memory:", Database::Mode::Create);
+            db.Exec(settings_);
+            for (std::size_t s = 0; s < job.sources.size(); ++s) {
+                auto attach = db.Prepare("ATTACH ? AS ?");
+                attach.Bind(1, job.sources[s].string());
+                attach.Bind(2, "source" + std::to_string(s));
+                attach.Run();
             }
-            // The plan is compared on the snapshot the query then reads.
-            db->Exec("BEGIN; SELECT count(*) FROM sqlite_master;");
-            final = made >= indexes_ || Plan(db->handle(), slot->job.select) == slot->job.plan;
-            early = !final && slot->job.wholeNumbers && !slot->triedEarly;
-            if (final || early) result = Run(*db, slot->job.select);
-            db->Exec("COMMIT");
+            if (job.anyPlan || Plan(db.handle(), job.select) == job.plan) result = Run(db, job.select);
+            if (result && job.anyPlan && HoldsRealNumbers(*result)) result.reset();
         } catch (...) {
             error = std::current_exception();
-            if (db) sqlite3_exec(db->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         }
         lock.lock();
-        if (error || final || (early && !HoldsRealNumbers(result))) {
-            slot->result = std::move(result);
-            slot->error = error;
-            slot->state = State::Done;
-        } else {
-            slot->triedEarly = slot->triedEarly || early;
-            slot->checkedWith = made;
-            slot->state = State::Waiting;
-        }
+        slot->result = std::move(result);
+        slot->error = error;
+        slot->state = State::Done;
         changed_.notify_all();
     }
 }

@@ -1,5 +1,5 @@
 // The summaries of a new SQLite account set, computed on reader connections of their own while the writer
-// builds the indexes.
+// completes the set.
 #pragma once
 
 #include <condition_variable>
@@ -7,6 +7,8 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,23 +19,26 @@ struct sqlite3;
 
 namespace demodata {
 
-// Each job is the SELECT of one "INSERT INTO <summary> SELECT ..." of the summaries script, run on a reader
-// connection of the file (in write-ahead mode, so that it reads the committed documents while the writer
-// goes on making the indexes); the writer then inserts the rows it gives.
+// Each job is the SELECT of one "INSERT INTO <summary> SELECT ..." of the summaries script. It reads the
+// files that hold the tables it reads (`sources`: the parts of the set, see SqliteSink.h), attached read-only
+// to an empty database, once the writer says each of them is complete; the writer then inserts the rows it
+// gives.
 //
-// A job must give exactly what the statement gives on the writer once every index is made: the same rows,
-// and the same sums to the last bit, which real numbers give only when added in the same order, that is with
-// the same plan. So a job runs on a snapshot whose plan for it (as EXPLAIN QUERY PLAN tells it) is the plan
-// it has with every index (`plan`, from an empty copy of the schema: without statistics the engine plans
-// alike whatever the tables hold), or once every index is made. The one exception are sums of whole
-// numbers, exact in any order: a job that expects them (`wholeNumbers`) may run at once, and its result is
-// kept only when it holds no real number.
+// A job must give exactly what the statement gives on the finished set: the same rows, and the same sums to
+// the last bit, which real numbers give only when added in the same order, that is with the same plan. So a
+// job's rows are kept only when its plan there (as EXPLAIN QUERY PLAN tells it) is its plan on the set
+// (`plan`, from an empty copy of the schema with every index: without statistics the engine plans alike
+// whatever the tables hold), or when the job expects whole numbers alone (`anyPlan`) and gets them; otherwise
+// the writer runs the statement itself.
 class SummaryReaders {
 public:
     struct Job {
         std::string select;
         std::string plan;  // with every index
-        bool wholeNumbers = false;
+        std::vector<std::filesystem::path> sources;
+        // Sums of whole numbers, exact in any order: the job runs with whatever plan it gets, and its rows
+        // are kept when they hold no real number.
+        bool anyPlan = false;
     };
     struct Result {
         std::size_t columns = 0;
@@ -47,41 +52,36 @@ public:
 
     // `settings` run on each reader connection first (the writer's sort and cache settings: a sort's memory
     // decides how it splits its runs, and so the order equal keys come out in).
-    SummaryReaders(std::filesystem::path file, std::string settings, std::vector<Job> jobs,
-                   std::size_t indexes, std::size_t threads);
+    SummaryReaders(std::string settings, std::vector<Job> jobs, std::size_t threads);
     ~SummaryReaders();  // waits for the jobs running
     SummaryReaders(const SummaryReaders&) = delete;
     SummaryReaders& operator=(const SummaryReaders&) = delete;
 
-    // The writer has committed this many of its `indexes`.
-    void IndexesMade(std::size_t count);
-    // The job's rows, once computed; rethrows the job's error.
-    Result Take(std::size_t job);
+    // The file is complete: its tables and their indexes are made, and it is written no more.
+    void Ready(const std::filesystem::path& source);
+    // The job's rows, once computed, or nothing when its plan was not the planned one; rethrows the job's
+    // error. Waits for the job's sources: each must be made Ready first.
+    std::optional<Result> Take(std::size_t job);
 
     // The plan of a query on the connection, as EXPLAIN QUERY PLAN describes it.
     static std::string Plan(sqlite3* db, const std::string& select);
 
 private:
     enum class State { Waiting, Running, Done, Taken };
-    static constexpr std::size_t kNever = ~std::size_t{0};
     struct Slot {
         Job job;
         State state = State::Waiting;
-        bool triedEarly = false;
-        std::size_t checkedWith = kNever;  // the indexes made when its plan was last compared
-        Result result;
+        std::optional<Result> result;
         std::exception_ptr error;
     };
     void Work();
     Slot* PickLocked();
 
-    const std::filesystem::path file_;
     const std::string settings_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Slot> slots_;
-    const std::size_t indexes_;
-    std::size_t indexesMade_ = 0;
+    std::set<std::filesystem::path> ready_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

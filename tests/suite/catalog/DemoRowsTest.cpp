@@ -60,6 +60,18 @@ TEST(DemoRows, AppendedRowsKeepTheirTextsAndLateValues) {
     out.Flush();
     EXPECT_EQ(sink.seen, (std::vector<std::string>{"t_SaleStyle:1:style 1", "t_SaleStyle:7:seven",
                                                    "t_Currency:1:1", "t_SaleStyle:2:style 2"}));
+
+    // Rows picked one by one from a batch, behind rows of their own.
+    RowBatch picked;
+    picked.Add(Table::SaleStyle).Put(3).Put("three");
+    picked.AppendRow(held, 1);
+    picked.AppendRow(held, 0);
+    ASSERT_EQ(picked.Rows(), 3u);
+    EXPECT_EQ(picked.TableOf(1), Table::Currency);
+    EXPECT_EQ(picked.Text(picked.CellsOf(1)[2]), "人民币");
+    EXPECT_EQ(picked.CellsOf(1)[3].r, 1.0);
+    EXPECT_EQ(picked.Text(picked.CellsOf(2)[1]), "seven");
+    EXPECT_EQ(picked.Text(picked.CellsOf(0)[1]), "three");
 }
 
 TEST(DemoRows, ARowWithTooFewOrTooManyValuesIsRefused) {

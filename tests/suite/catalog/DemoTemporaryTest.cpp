@@ -9,6 +9,7 @@
 
 #include "support/TempHome.h"
 #include "tools/DemoData.h"
+#include "tools/SqliteSink.h"
 
 namespace {
 
@@ -31,10 +32,12 @@ TEST(DemoTemporaries, ARunRemovesWhatKilledRunsLeftAndNothingOfItsOwnRemains) {
     const fs::path running = target.string() + ".tmp." + std::to_string(::getppid());
     const fs::path other = home.path() / "AIS_OTHER.db.tmp.1";
     const fs::path deadLog = dead.string() + "-wal", deadIndex = dead.string() + "-shm";
+    const fs::path deadPart = dead.string() + ".part3", runningPart = running.string() + ".part1";
     // The set replaced, with the log and index of its old content beside it.
     const fs::path replaced[] = {target, target.string() + "-wal", target.string() + "-shm",
                                  target.string() + "-journal"};
-    for (const fs::path& f : {dead, old, running, other, deadLog, deadIndex}) std::ofstream(f) << "half a set";
+    for (const fs::path& f : {dead, old, running, other, deadLog, deadIndex, deadPart, runningPart})
+        std::ofstream(f) << "half a set";
     for (const fs::path& f : replaced) std::ofstream(f) << "the old set";
 
     demodata::Options o;
@@ -59,10 +62,13 @@ TEST(DemoTemporaries, ARunRemovesWhatKilledRunsLeftAndNothingOfItsOwnRemains) {
     EXPECT_FALSE(fs::exists(dead)) << "left by a run that was killed";
     EXPECT_FALSE(fs::exists(deadLog));
     EXPECT_FALSE(fs::exists(deadIndex));
+    EXPECT_FALSE(fs::exists(deadPart));
+    EXPECT_TRUE(fs::exists(runningPart));
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::exists(running)) << "another run still writes it";
     EXPECT_TRUE(fs::exists(other)) << "another target's";
     EXPECT_FALSE(fs::exists(demodata::TemporaryFor(target)));
+    EXPECT_FALSE(fs::exists(demodata::SqliteSink::PartFile(demodata::TemporaryFor(target), 1)));
     // Runs write apart: two of them on one target never share a temporary file.
     EXPECT_EQ(demodata::TemporaryFor(target).filename().string(), "AIS_T.db.tmp." + std::to_string(::getpid()));
 }
