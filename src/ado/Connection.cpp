@@ -255,6 +255,22 @@ ReadTogether::~ReadTogether() {
     if (auto session = session_.lock()) session->ReleaseReads();
 }
 
+OneAtATime::OneAtATime(Connection& connection, int32_t key) : connection_(connection), key_(key) {
+    if (connection_.EngineDialect() != Dialect::PostgreSQL) return;
+    connection_.Execute("SELECT pg_advisory_lock(?)", {vb::Variant(key_)});
+    held_ = true;
+}
+
+OneAtATime::~OneAtATime() {
+    if (!held_) return;
+    // A session that ended has given the lock back with it; the error of the work inside is the one raised.
+    try {
+        if (connection_.State() == adStateOpen)
+            connection_.Execute("SELECT pg_advisory_unlock(?)", {vb::Variant(key_)});
+    } catch (...) {
+    }
+}
+
 void SetBusyTimeout(int milliseconds) {
     ProviderState::Instance().handles.busyTimeoutMs = std::max(0, milliseconds);
 }

@@ -126,6 +126,25 @@ private:
     std::weak_ptr<detail::Session> session_;
 };
 
+// Work that stations on one account set must do one at a time because it looks and then writes in separate
+// statements (a table made on first use and filled from another, a check and the lock it takes): on a server,
+// a lock of the server's under `key` (one number for each such piece of work in the program), which the
+// connection's session takes on construction, waiting for a session of another station that holds it, and
+// gives back on destruction (or the server when the session ends); on a file nothing, as the file lets one
+// writer in at a time and each statement sees what was written before it.
+class OneAtATime {
+public:
+    OneAtATime(Connection& connection, int32_t key);
+    ~OneAtATime();
+    OneAtATime(const OneAtATime&) = delete;
+    OneAtATime& operator=(const OneAtATime&) = delete;
+
+private:
+    Connection& connection_;
+    int32_t key_;
+    bool held_ = false;
+};
+
 // How long opening a file and each statement wait for a lock another connection or process holds on it
 // (another station saving, a backup) before failing with "locked" in the description. Handles opened
 // afterwards use a new value; tests shorten it.

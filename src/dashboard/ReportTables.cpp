@@ -10,8 +10,18 @@
 #include "startup/modFunction.h"
 
 namespace dashboard {
+namespace {
+
+// Stations starting at once on a server set sync the report table in turn: the make and the copy each look
+// for what is there and then write, and neither sees what another station is writing at that moment, so two
+// at once would both make the table, or both copy the same reports, and the second would fail on the names
+// and keys of the first ("duplicate key value").
+constexpr int32_t kReportTableTurnKey = 0x51525054;
+
+}  // namespace
 
 void SyncMirdReportTable(ado::Connection& cnMain) {
+    ado::OneAtATime turn(cnMain, kReportTableTurnKey);
     cnMain.Execute(vb::Trim(kCreateReportTableScript));
     cnMain.Execute(std::string("delete from t_Rpt_Content_Mird  where FRptID not in") +
                    "(select FRptID from t_Rpt_Content  where FRptType = 1 and  FVisibleInList='1' )");

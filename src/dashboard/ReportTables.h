@@ -12,7 +12,8 @@ namespace dashboard {
 
 // Creates the report table when missing and brings it in step with the catalogue t_Rpt_Content: reports the
 // catalogue no longer offers leave, new ones arrive unchosen, renames follow. Four statements, no
-// transaction; the first error stops it and reaches the caller.
+// transaction; stations on a server set run them one station at a time. The first error stops it and
+// reaches the caller.
 void SyncMirdReportTable(ado::Connection& cnMain);
 
 // The shown function entries of the report list and the shown left-panel links, in their order. Without a

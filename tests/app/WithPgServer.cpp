@@ -1,11 +1,15 @@
 // Runs a command beside a private PostgreSQL server for the console's end-to-end tests: the server of the
 // tests' fixture (a unix socket only), a fresh database on it, and the command with QAV_TEST_PG_SOCKET and
 // QAV_TEST_PG_DATABASE in its environment. The server stops when the command ends; its exit code is ours.
+// When the command fails, the server's log follows its output: what the server saw of the stations (errors,
+// locks waited for) goes with the server's folder.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -38,5 +42,11 @@ int main(int argc, char** argv) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    if (code != 0) {
+        std::ifstream log(std::filesystem::path(socket).parent_path() / "server.log");
+        std::cerr << "--- the test server's log\n";
+        for (std::string line; std::getline(log, line);) std::cerr << line << "\n";
+    }
+    return code;
 }

@@ -29,10 +29,13 @@ params="$("$bin/qav-ulm-params" --number 001)"
 
 # A private display: Xvfb picks a free number and writes it to fd 3. Another X server starting at the same
 # moment can leave a display that answers nobody; such a server is let go and another one started.
+# -noreset: by default the server resets itself whenever its last client leaves, and every xdotool call below
+# is a client that comes and goes; a client connecting during a reset is turned away, and the console, which
+# starts while the script polls for its window, then fails with "could not connect to display".
 start_xvfb() {
     rm -f "$work/display"
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     exec 3>&-
     for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -80,10 +83,17 @@ shot() {
 fail() {
     shot failed
     echo "smoke: $*" >&2
-    echo "--- windows" >&2
-    xdotool search --onlyvisible --name '.' getwindowname %@ >&2 2>/dev/null || true
+    echo "--- windows (the keyboard's focus: $(xdotool getwindowfocus 2>&1))" >&2
+    xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+        echo "$w $(xdotool getwindowname "$w" 2>&1)"
+    done >&2 || true
+    echo "--- console stdout" >&2
+    cat "$work/out" >&2
     echo "--- console stderr" >&2
     cat "$work/err" >&2
+    if ! kill -0 "$xvfb" 2>/dev/null; then echo "--- the X server has gone" >&2; fi
+    echo "--- X server log" >&2
+    cat "$work/xvfb.log" >&2
     exit 1
 }
 # Runs the check until it holds, for up to 90 s (the sanitizer build under load takes its time), as long as
@@ -99,6 +109,7 @@ eventually() {
 # The id of a visible top-level window whose title matches the pattern.
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep .; }
 not_shown() { ! shown "$1" >/dev/null; }
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 await_window() { eventually shown "$1"; }
 await_gone() { eventually not_shown "$1"; }
 title() { xdotool getwindowname "$main" 2>/dev/null || true; }
@@ -139,9 +150,13 @@ t="$(title)"
 shot function
 [[ "$t" =~ ^"$app - ["[^]]+"]"$ ]] || fail "the title after the link is '$t'"
 
+# A menu of the menu bar pops up as a window of the program's own (its class) without a title; it takes the
+# keys once it shows.
+menu_shown() { xdotool search --onlyvisible --class '^qav-console$' 2>/dev/null | grep -vx "$main" | grep -q .; }
 # Back to the dashboard through the window list: 窗口(&W) opens; the list of windows ends it, the dashboard
 # first, the function window last.
 click_at 152 9
+eventually menu_shown || fail "the window menu did not open"
 shot window-menu
 xdotool key Up
 sleep 0.1
@@ -174,14 +189,16 @@ kill -0 "$console" 2>/dev/null || fail "the running console went when a second o
 shot activated
 # 系统(&S) -> 退出系统 (its fifth item), then the exit question, confirmed with 是(&Y).
 click_at 44 9
+eventually menu_shown || fail "the system menu did not open"
 shot system-menu
 for _ in 1 2 3 4 5; do
     xdotool key Down
     sleep 0.1
 done
 xdotool key Return
-await_window '^翎川提示$' >/dev/null || fail "no exit question"
-sleep 0.5
+question="$(await_window '^翎川提示$')" || fail "no exit question"
+# The box takes the keys once it has the focus (on a loaded machine a while after it shows).
+eventually focused "$question" || fail "the exit question did not take the focus"
 shot question
 xdotool key y
 for _ in $(seq 600); do

@@ -9,12 +9,25 @@ station_stood_up() {
         cat "$work/$station.err" >&2
         exit 1
     fi
-    grep -q '今日交易' "$work/$station.out"
+    if ! grep -q '今日交易' "$work/$station.out"; then
+        echo "${what}station $station showed no dashboard" >&2
+        cat "$work/$station.out" "$work/$station.err" >&2
+        exit 1
+    fi
     if grep -v '是否确认退出' "$work/$station.err" | grep -q .; then
         echo "${what}station $station showed more than the closing question" >&2
         cat "$work/$station.err" >&2
         exit 1
     fi
+}
+
+# stations_said STATION...: what each station wrote to its error output (<station>.err in `work`), to stderr.
+stations_said() {
+    local s
+    for s in "$@"; do
+        [ -f "$work/$s.err" ] && { echo "--- station $s said:" >&2; cat "$work/$s.err" >&2; }
+    done
+    return 0
 }
 
 # True when this system lets a process have a machine name of its own (a UTS namespace). QAV_TEST_NO_UTS set

@@ -50,9 +50,7 @@ done
 
 fail() {
     echo "$*" >&2
-    for s in a b; do
-        [ -f "$work/$s.err" ] && { echo "--- station $s said:" >&2; cat "$work/$s.err" >&2; }
-    done
+    stations_said a b
     exit 1
 }
 

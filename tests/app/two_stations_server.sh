@@ -20,8 +20,12 @@ QAV_HOME="$work/file" "$demo" --number 101 --documents 300 --quiet
 cp "$work/a/data/AccountSets.db" "$work/b/data/"
 grep -q "Provider=PostgreSQL" "$work/b/data/AccountSets.db"
 
-QAV_HOME="$work/file" "$bin/qav-console" --headless "$(QAV_HOME="$work/file" "$bin/qav-ulm-params" --number 101)" \
-    >"$work/file.out" 2>"$work/file.err"
+if ! QAV_HOME="$work/file" "$bin/qav-console" --headless "$(QAV_HOME="$work/file" "$bin/qav-ulm-params" --number 101)" \
+    >"$work/file.out" 2>"$work/file.err"; then
+    echo "the console did not start on the file" >&2
+    cat "$work/file.err" >&2
+    exit 1
+fi
 pids=()
 for station in a b; do
     as_station "STATION-${station^^}" env QAV_HOME="$work/$station" sh -c \

@@ -1,6 +1,7 @@
 // Task locks in the account database.
 #include "suite/netcontrol/Mutex.h"
 
+#include "ado/Connection.h"
 #include "ado/ConnectionString.h"
 #include "ado/Recordset.h"
 #include "runtime/Clock.h"
@@ -42,9 +43,9 @@ constexpr const char* kCreateTableServer =
     " FRowID    varchar(100) NULL,"
     " FLockTime timestamp NOT NULL)";
 
-// On a server the check and the insert of TaskExec are two steps of stations working at once: a session lock
-// (this key) makes them one, so that two stations cannot both see the lock free and both take it. A file
-// writes one statement at a time and needs none.
+// On a server, stations working at once take turns under this key for the check and the insert of TaskExec,
+// so that two cannot both see the lock free and both take it, and for making the table on first use, so that
+// two cannot both make it.
 constexpr int32_t kTaskLockKey = 0x514C434B;
 // The locks that clash with a new one; its values are bound in the order of ClashValues.
 constexpr const char* kClash =
@@ -67,10 +68,12 @@ Context Open(std::string_view propsString) {
     c.db = common::OpenAccountDatabase(propsString);
     const auto provider = ado::ConnectionString::Parse(c.db->ConnectionString()).Get("Provider");
     c.onServer = provider && ado::EngineOf(*provider) == ado::Engine::PostgreSQL;
-    if (c.onServer)
+    if (c.onServer) {
+        ado::OneAtATime turn(*c.db, kTaskLockKey);
         c.db->ExecuteNative(kCreateTableServer);
-    else
+    } else {
         c.db->Execute(kCreateTableFile);
+    }
     c.userId = static_cast<int32_t>(vb::Val(common::PropsItem(propsString, "UserID").value_or("0")));
     c.userName = common::PropsItem(propsString, "UserName").value_or("");
     return c;
@@ -140,12 +143,9 @@ int32_t Mutex::TaskExec(std::string_view propsString, int32_t subSysId, std::str
         c.userName, vb::Integer(lockType), vb::Integer(year), vb::Integer(period),    RowArg(rowId),
         vb::Now()};
     insert.insert(insert.end(), clash.begin(), clash.end());
-    auto serverLock = [&c](const char* call) {
-        if (c.onServer) c.db->Execute(std::string("SELECT ") + call + "(?)", {vb::Variant(kTaskLockKey)});
-    };
-    serverLock("pg_advisory_lock");
     ado::RecordsetPtr taken;
-    try {
+    {
+        ado::OneAtATime turn(*c.db, kTaskLockKey);
         taken = c.db->Execute(
             std::string(
                 "INSERT INTO t_NetTaskLock (FSubSysID, FFuncID, FStation, FMachine, FUserID, FUserName,"
@@ -154,11 +154,7 @@ int32_t Mutex::TaskExec(std::string_view propsString, int32_t subSysId, std::str
                 " WHERE NOT EXISTS (SELECT 1 FROM t_NetTaskLock WHERE ") +
                 kClash + ") RETURNING FTaskID",
             insert);
-    } catch (...) {
-        vb::Step([&] { serverLock("pg_advisory_unlock"); });
-        throw;
     }
-    serverLock("pg_advisory_unlock");
     if (taken && !taken->Eof()) return vb::CLng(taken->Fields()[0].Value());
     auto rs = c.db->Execute(
         std::string("SELECT ") + kColumns + " FROM t_NetTaskLock WHERE " + kClash + " ORDER BY FTaskID",
