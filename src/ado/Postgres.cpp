@@ -313,12 +313,18 @@ ServerConnection ConnectServer(const ServerAddress& a) {
         Raise("The database server " + label +
               " refused the session's settings: " + Trimmed(PQerrorMessage(conn.get())));
     // Case-blind texts (the key columns) are citext; the database's owner adds it once, or a user who may.
-    const auto has = exec("SELECT 1 FROM pg_extension WHERE extname = 'citext'");
-    if (!has.first) Raise(Trimmed(PQerrorMessage(conn.get())));
-    if (has.second == 0 && !exec("CREATE EXTENSION IF NOT EXISTS citext").first)
-        Raise("The database " + a.database +
-              " lacks the citext extension (case-blind texts) and this user cannot add it: " +
-              Trimmed(PQerrorMessage(conn.get())));
+    // Two first sessions may add it at once: the one that loses finds it there afterwards.
+    auto hasCitext = [&] {
+        const auto has = exec("SELECT 1 FROM pg_extension WHERE extname = 'citext'");
+        if (!has.first) Raise(Trimmed(PQerrorMessage(conn.get())));
+        return has.second > 0;
+    };
+    if (!hasCitext() && !exec("CREATE EXTENSION IF NOT EXISTS citext").first) {
+        const std::string refusal = Trimmed(PQerrorMessage(conn.get()));
+        if (!hasCitext())
+            Raise("The database " + a.database +
+                  " lacks the citext extension (case-blind texts) and this user cannot add it: " + refusal);
+    }
     return conn;
 }
 

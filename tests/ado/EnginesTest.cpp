@@ -2,11 +2,13 @@
 // addresses and logins it refuses, and a connection dropped in the middle of a transaction.
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cctype>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "ado/AdoError.h"
 #include "ado/AdoTestFiles.h"
@@ -274,15 +276,17 @@ TEST_P(OnEngines, SessionFactsAreSharedAndForgottenWhenTheSchemaMayHaveChanged) 
     keep();
     EXPECT_EQ(kept(), 7) << "shared by the connections to the database";
     // Reports read and make their temporary tables: the schema stays what it was.
-    cn->Execute("SELECT FItemID INTO #Held FROM t_Item; SELECT count(*) FROM #Held;"
-                "CREATE TABLE #More (a int); DROP TABLE #More; DROP TABLE #Held");
+    cn->Execute(
+        "SELECT FItemID INTO #Held FROM t_Item; SELECT count(*) FROM #Held;"
+        "CREATE TABLE #More (a int); DROP TABLE #More; DROP TABLE #Held");
     EXPECT_EQ(kept(), 7);
 
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"create", [&] { cn->Execute("CREATE TABLE t_New (a int)"); }},
         {"alter", [&] { cn->Execute("ALTER TABLE t_New ADD b int"); }},
         {"drop after a comment", [&] { other->Execute("/* gone */ DROP TABLE t_New"); }},
-        {"the program's own schema work", [&] { cn->ExecuteNative("CREATE INDEX ix_item_qty ON t_Item (FQty)"); }},
+        {"the program's own schema work",
+         [&] { cn->ExecuteNative("CREATE INDEX ix_item_qty ON t_Item (FQty)"); }},
         {"a rollback",
          [&] {
              cn->BeginTrans();
@@ -307,8 +311,8 @@ TEST(SessionFactsOnAFile, AChangeOfTheFileByAnotherProcessForgetsThem) {
     cn.KeepSessionFact("facts.test", 1);
     sqlite3* station = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &station), SQLITE_OK);
-    sqlite3_exec(station, "DROP TABLE t_Item; CREATE TABLE t_Item (FItemID int, FName text)", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(station, "DROP TABLE t_Item; CREATE TABLE t_Item (FItemID int, FName text)", nullptr,
+                 nullptr, nullptr);
     sqlite3_close(station);
     cn.Execute("SELECT count(*) FROM sqlite_master");  // the file is read again from here on
     EXPECT_FALSE(cn.SessionFact("facts.test"));
@@ -347,6 +351,37 @@ TEST_F(OnServer, BadAddressesAndLoginsGiveAClearErrorAndOpenNothing) {
         EXPECT_EQ(cn.State(), adStateClosed);
     }
     EXPECT_EQ(server.Admin("select count(*) from pg_database where datname = 'qav_nope'"), "0");
+}
+
+// Two first sessions on a database without the case-blind text type both add it: the one that finds the
+// other's addition committed under it opens all the same.
+TEST_F(OnServer, TwoFirstSessionsAddingTheCaseBlindTypeBothOpen) {
+    const std::string db = server.NewDatabase();
+    const std::string host = server.socketFolder().string();
+    const char* keys[] = {"host", "dbname", "user", nullptr};
+    const char* values[] = {host.c_str(), db.c_str(), qavtest::PgServer::kUser, nullptr};
+    std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdbParams(keys, values, 0), &PQfinish);
+    ASSERT_EQ(PQstatus(other.get()), CONNECTION_OK);
+    auto run = [&](const char* sql) {
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(other.get(), sql), &PQclear);
+        return PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+    };
+    ASSERT_TRUE(run("DROP EXTENSION citext"));
+    ASSERT_TRUE(run("BEGIN"));
+    ASSERT_TRUE(run("CREATE EXTENSION citext"));  // not committed: the console's session waits for it
+    std::string failure = "did not run";
+    std::thread station(
+        [&] { failure = ErrorOf([&] { Connection().Open(server.ConnectionString(db)); }).Description(); });
+    bool waiting = false;
+    for (int tries = 0; tries < 300 && !waiting; ++tries) {
+        waiting = server.Admin("select count(*) from pg_stat_activity where datname = '" + db +
+                               "' and wait_event_type = 'Lock'") != "0";
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(run("COMMIT"));
+    station.join();
+    EXPECT_EQ(failure, "");
 }
 
 // A closed session's server connection is kept for the next open, without what the closed one left behind;
