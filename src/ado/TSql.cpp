@@ -1308,6 +1308,9 @@ std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& sou
     for (const auto& [b, e] : Arguments(q, select, from)) {
         const auto sig = SigIndices(q, b, e);
         const auto name = ItemName(q, b, e);
+        // An aggregate makes the derived table one row, whatever its FROM holds.
+        for (size_t k = b; k < e; ++k)
+            if (IsAggregateName(q[k]) && IsPunct(At(q, NextSig(q, k + 1)), "(")) return std::nullopt;
         const bool plain =
             (sig.size() == 3 || (sig.size() == 5 && IsWord(q[sig[3]], "AS"))) && columnAt(sig[0]) == sig[2];
         if (!plain || !name) {

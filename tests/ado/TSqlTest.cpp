@@ -478,6 +478,16 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
         EXPECT_FALSE(expected.empty()) << c.query;
         EXPECT_EQ(rows(once), expected) << c.query;
     }
+    // An aggregate in the derived table makes it one row (the file's engine takes the bare column): left as
+    // written.
+    if (dialect == Dialect::SQLite) {
+        const std::string batch = fill +
+                                  "select c, sum(q) from (select t.FN as q, count(t.FID) as c from #T t) a "
+                                  "group by c\r\nDrop Table #T";
+        EXPECT_EQ(TranslateTSql("Set Nocount on\r\n" + batch).statements[0].find("SUM(t.FN)"),
+                  std::string::npos);
+        EXPECT_EQ(rows("Set Nocount on\r\n" + batch), rows(batch));
+    }
     // A null in a column the query does not read still fails the batch.
     const std::string negatives = "Insert Into #T(FID, FN) Select FID, -FQty From t_Qty Where FID <= 2";
     std::string nulls = "Set Nocount on\r\n" + fill + cases[0].query + "\r\nDrop Table #T";
