@@ -1085,7 +1085,8 @@ bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size
 }
 
 // "SELECT ... FROM (SELECT <items> FROM ...) alias [WHERE ...] GROUP BY ...": a query whose only source is
-// a plain derived table (every row of it a row of its FROM, whatever its columns), and which groups its rows.
+// a plain derived table (no DISTINCT, TOP, grouping or compound: its row count does not depend on its
+// columns), and which groups its rows. An aggregate among the items is not looked for here.
 struct GroupedDerivedTable {
     size_t open, close;   // the derived table's brackets
     size_t select, from;  // its SELECT and FROM
