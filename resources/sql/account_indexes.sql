@@ -1,7 +1,8 @@
 -- Indexes of the documents' own tables for what the reports and analyses read. Run with the summaries once a
 -- set's documents are loaded, and on a set whose summaries were made before an index was added here.
 
--- Stock balances, all their columns behind the material and warehouse: the stock analyses and reports read
--- a material's balances from the index alone, never row by row from the table.
-CREATE INDEX IF NOT EXISTS ix_ICInventory_Held ON ICInventory (FItemID, FStockID, FQty, FBrNo, FBatchNo, FBal,
-    FStockPlaceID, FKFPeriod, FKFDate, FQtyLock, FAuxPropID, FSecQty);
+-- Stock balances, all their columns behind the material, warehouse, stock place and auxiliary property: the
+-- stock analyses and reports read a material's balances from the index alone, never row by row from the
+-- table, and total them per place in the index's order, without sorting.
+CREATE INDEX IF NOT EXISTS ix_ICInventory_Held ON ICInventory (FItemID, FStockID, FStockPlaceID, FAuxPropID,
+    FQty, FBrNo, FBatchNo, FBal, FKFPeriod, FKFDate, FQtyLock, FSecQty);

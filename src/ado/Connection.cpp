@@ -40,6 +40,30 @@ std::string_view FirstWord(std::string_view sql) {
 
 // Whether a translated batch may change the schema: a statement that creates, alters or drops anything but a
 // temporary table (a report batch makes and drops its "#name" tables on every run).
+// The translation of a text that gains by knowing the schema, for the session's database: made once and kept
+// with the session while its schema stays as it was.
+std::shared_ptr<const Translation> ForTheSchema(detail::Session& db, std::string_view text) {
+    if (const uint64_t stamp = db.SchemaStamp(); stamp != db.schemaTranslationsStamp) {
+        db.schemaTranslations.clear();
+        db.schemaTranslationsStamp = stamp;
+    }
+    if (const auto it = db.schemaTranslations.find(text); it != db.schemaTranslations.end())
+        return it->second;
+    struct Facts final : SchemaFacts {
+        explicit Facts(const detail::Session& session) : db(session) {}
+        std::optional<char> Affinity(std::string_view table, std::string_view column) const override {
+            return db.ColumnAffinity(table, column);
+        }
+        const detail::Session& db;
+    } facts(db);
+    auto batch = std::make_shared<const Translation>(TranslateTSql(text, db.dialect(), &facts));
+    // Only the few batches that read a temporary table once come here; a text that joins values in would
+    // otherwise fill it without end.
+    if (db.schemaTranslations.size() >= 64) db.schemaTranslations.clear();
+    db.schemaTranslations.emplace(std::string(text), batch);
+    return batch;
+}
+
 bool ChangesSchema(const Translation& batch, Dialect dialect) {
     static const std::string kTemporary[2] = {TemporaryTableName("#t", Dialect::SQLite),
                                               TemporaryTableName("#t", Dialect::PostgreSQL)};
@@ -115,7 +139,7 @@ struct OpenTarget {
     std::string text;
     ConnectionString items;
     Engine engine = Engine::SQLite;
-    std::string file;  // of a file
+    std::string file;   // of a file
     std::string shown;  // without secrets
 };
 
@@ -193,6 +217,7 @@ std::shared_ptr<const Translation> Connection::Prepared(std::string_view text) {
         RaiseConnection(AdoErr::ProviderFailure, "The command text holds a NUL character.");
     std::shared_ptr<const Translation> batch =
         ProviderState::Instance().translations.Get(text, session_->dialect());
+    if (batch->schemaHelps) batch = ForTheSchema(*session_, text);
     if (ChangesSchema(*batch, session_->dialect())) ++session_->schemaChanges;
     return batch;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,17 @@ public:
     // What tells that the schema may have changed. On a server only a change of this process's is seen; an
     // engine that can tell more says so.
     virtual uint64_t SchemaStamp() const { return schemaChanges; }
+
+    // SQLite's affinity of a column of one of the database's tables (see SchemaFacts); nothing when the
+    // engine does not tell.
+    virtual std::optional<char> ColumnAffinity(std::string_view /*table*/,
+                                               std::string_view /*column*/) const {
+        return std::nullopt;
+    }
+    // The texts translated again with the database's schema (Translation::schemaHelps), kept while
+    // SchemaStamp() stays what it was when they were made.
+    std::map<std::string, std::shared_ptr<const Translation>, std::less<>> schemaTranslations;
+    uint64_t schemaTranslationsStamp = 0;
 };
 
 }  // namespace ado::detail

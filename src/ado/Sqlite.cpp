@@ -23,9 +23,10 @@ namespace {
 
 // Every page cache the engine opens (one for each interim table and sort of a statement) takes a block of
 // twenty pages at once, and gives it back when the statement ends. At that size the C library serves it by
-// growing and shrinking the heap on every statement, and a shrink of a process's heap stops its other threads'
-// processors to flush their address caches: a report of a tenth of a millisecond then took two to four. The
-// pages are taken one by one instead, from blocks the library keeps. Set before the engine starts, and once.
+// growing and shrinking the heap on every statement, and a shrink of a process's heap stops its other
+// threads' processors to flush their address caches: a report of a tenth of a millisecond then took two to
+// four. The pages are taken one by one instead, from blocks the library keeps. Set before the engine starts,
+// and once.
 [[maybe_unused]] const bool kPageCacheOneByOne = [] {
     sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     return true;
@@ -184,7 +185,8 @@ int JournalTemporaryTables(sqlite3* db, bool journal) noexcept {
 // The handle's temporary tables live in a database of their own, which no statement may take away.
 int Database::Authorize(void* self, int action, const char* name, const char*, const char* schema,
                         const char*) {
-    if (action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0) return SQLITE_DENY;
+    if (action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0)
+        return SQLITE_DENY;
     switch (action) {
         case SQLITE_SELECT:
         case SQLITE_READ:
@@ -270,7 +272,8 @@ void Database::RunBatch(const Translation& batch, const std::vector<vb::Variant>
     bool taken = false;
     size_t nextParameter = 0;
     try {
-        // Kept tables only outside transactions, where the engine's own rules for what a rollback undoes hold.
+        // Kept tables only outside transactions, where the engine's own rules for what a rollback undoes
+        // hold.
         const bool keep = !InTransaction();
         std::string rewritten;
         for (const std::string& sql : batch.statements) {
@@ -404,6 +407,14 @@ void Database::Abandon() noexcept {
     Ended();
 }
 
+std::optional<char> Database::ColumnAffinity(std::string_view table, std::string_view column) const {
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(db_, "main", std::string(table).c_str(), std::string(column).c_str(),
+                                      &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    return SqliteAffinity(declared ? declared : "");
+}
+
 uint64_t Database::SchemaStamp() const {
     unsigned int version = 0;
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
@@ -449,7 +460,8 @@ std::string FileUri(const std::string& path) {
 
 bool OnReadOnlyVolume(const std::string& file) {
     struct statvfs vfs {};
-    return ::statvfs(std::filesystem::path(file).parent_path().c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    return ::statvfs(std::filesystem::path(file).parent_path().c_str(), &vfs) == 0 &&
+           (vfs.f_flag & ST_RDONLY);
 }
 
 // The first look at the schema: SQLite reads the header lazily, and this tells a database from any other
@@ -539,7 +551,8 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     // database of their own, so that making and dropping them keeps the handle's other statements prepared.
     // The engine's own sorts and interim tables keep its default store: held in memory, they cost a quarter
     // more time on every grouped report.
-    if (sqlite3_exec(guard.db, (std::string("ATTACH DATABASE ':memory:' AS ") + kSqliteTemporarySchema).c_str(),
+    if (sqlite3_exec(guard.db,
+                     (std::string("ATTACH DATABASE ':memory:' AS ") + kSqliteTemporarySchema).c_str(),
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") + sqlite3_errmsg(guard.db) + ")", file);
     JournalTemporaryTables(guard.db, false);

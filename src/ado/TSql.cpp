@@ -1261,6 +1261,73 @@ bool QualifiesEveryColumn(const Tokens& q, size_t from, size_t to) {
     return true;
 }
 
+// The index of the column in "alias.column" starting at k, or q.size() when no column of that alias starts
+// there.
+size_t ColumnOf(const Tokens& q, size_t k, const std::string& alias) {
+    if (!IsName(q[k]) || Key(q[k]) != alias || IsPunct(At(q, PrevSig(q, k)), ".")) return q.size();
+    const size_t dot = NextSig(q, k + 1);
+    const size_t column = NextSig(q, dot + 1);
+    return IsPunct(At(q, dot), ".") && IsName(At(q, column)) && q[column].kind != Tok::Temp ? column
+                                                                                            : q.size();
+}
+
+// Whether the joins in [from, to) keep or drop each row of the first table by the joined rows it meets: no
+// RIGHT, FULL or CROSS join, no other source before or beside it.
+bool JoinsKeepTheFirstTable(const Tokens& q, size_t from, size_t to) {
+    for (size_t k = from, depth = 0; k < to; ++k) {
+        if (IsPunct(q[k], "(")) ++depth;
+        if (IsPunct(q[k], ")")) --depth;
+        if (depth != 0) continue;
+        for (std::string_view word : {"RIGHT", "FULL", "CROSS", "NATURAL", "APPLY"})
+            if (IsWord(q[k], word)) return false;
+        if (IsPunct(q[k], ",")) return false;
+    }
+    return true;
+}
+
+// The conditions of a WHERE clause [from, to) joined by AND at depth 0 (an AND of BETWEEN aside); the whole
+// clause as one when an OR joins them.
+std::vector<std::pair<size_t, size_t>> Conjuncts(const Tokens& q, size_t from, size_t to) {
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t begin = from;
+    bool between = false, either = false;
+    for (size_t k = from, depth = 0; k < to; ++k) {
+        if (IsPunct(q[k], "(")) ++depth;
+        if (IsPunct(q[k], ")")) --depth;
+        if (depth != 0) continue;
+        if (IsWord(q[k], "OR")) either = true;
+        if (IsWord(q[k], "BETWEEN")) between = true;
+        if (!IsWord(q[k], "AND")) continue;
+        if (between) {
+            between = false;
+            continue;
+        }
+        out.emplace_back(begin, k);
+        begin = k + 1;
+    }
+    out.emplace_back(begin, to);
+    if (either) out = {{from, to}};
+    return out;
+}
+
+// Whether [b, e) reads no column but those of `alias`, no parameter and no other query: every other name is a
+// word of the language or a call (the caller has made sure that every column is named with its table).
+bool ReadsOnly(const Tokens& q, size_t b, size_t e, const std::string& alias) {
+    for (size_t k = b; k < e; ++k) {
+        if (const size_t c = ColumnOf(q, k, alias); c < e) {
+            k = c;
+            continue;
+        }
+        if (q[k].kind == Tok::Word && (IsKeyword(q[k]) || IsWord(q[k], "NULL"))) {
+            if (IsWord(q[k], "SELECT")) return false;
+            continue;
+        }
+        if (IsName(q[k]) && !(q[k].kind == Tok::Word && IsPunct(At(q, NextSig(q, k + 1)), "("))) return false;
+        if (IsPunct(q[k], "?")) return false;
+    }
+    return true;
+}
+
 // `source`: the key of the table the derived table must read first (as Key gives it).
 std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& source) {
     const auto shape = GroupsADerivedTable(q);
@@ -1276,24 +1343,8 @@ std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& sou
     const size_t end = WordAtDepth0(q, select + 1, close, "LIMIT");
     if (!QualifiesEveryColumn(q, select + 1, end)) return std::nullopt;
     const size_t where = WordAtDepth0(q, select + 1, end, "WHERE");
-    // Joins that keep or drop each row of the table by the joined rows it meets: no RIGHT, FULL or CROSS
-    // join, no other source before or beside it.
-    for (size_t k = aliasAt + 1, depth = 0; k < where; ++k) {
-        if (IsPunct(q[k], "(")) ++depth;
-        if (IsPunct(q[k], ")")) --depth;
-        if (depth != 0) continue;
-        for (std::string_view word : {"RIGHT", "FULL", "CROSS", "NATURAL", "APPLY"})
-            if (IsWord(q[k], word)) return std::nullopt;
-        if (IsPunct(q[k], ",")) return std::nullopt;
-    }
-    // "alias.column" at k: the column's index.
-    auto columnAt = [&](size_t k) -> size_t {
-        if (!IsName(q[k]) || Key(q[k]) != alias || IsPunct(At(q, PrevSig(q, k)), ".")) return q.size();
-        const size_t dot = NextSig(q, k + 1);
-        const size_t column = NextSig(q, dot + 1);
-        return IsPunct(At(q, dot), ".") && IsName(At(q, column)) && q[column].kind != Tok::Temp ? column
-                                                                                                : q.size();
-    };
+    if (!JoinsKeepTheFirstTable(q, aliasAt + 1, where)) return std::nullopt;
+    auto columnAt = [&](size_t k) { return ColumnOf(q, k, alias); };
     std::vector<Token> keys, sums;
     auto add = [](std::vector<Token>& to, const Token& column) {
         if (std::none_of(to.begin(), to.end(), [&](const Token& c) { return Key(c) == Key(column); }))
@@ -1355,27 +1406,8 @@ std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& sou
     keysOf(aliasAt + 1, where);
 
     // The conditions: those on the table's own columns alone move before the sums, the others stay.
-    std::vector<std::pair<size_t, size_t>> conditions;
-    if (where < end) {
-        size_t begin = where + 1;
-        bool between = false, either = false;
-        for (size_t k = where + 1, depth = 0; k < end; ++k) {
-            if (IsPunct(q[k], "(")) ++depth;
-            if (IsPunct(q[k], ")")) --depth;
-            if (depth != 0) continue;
-            if (IsWord(q[k], "OR")) either = true;
-            if (IsWord(q[k], "BETWEEN")) between = true;
-            if (!IsWord(q[k], "AND")) continue;
-            if (between) {
-                between = false;
-                continue;
-            }
-            conditions.emplace_back(begin, k);
-            begin = k + 1;
-        }
-        conditions.emplace_back(begin, end);
-        if (either) conditions = {{where + 1, end}};
-    }
+    const auto conditions =
+        where < end ? Conjuncts(q, where + 1, end) : std::vector<std::pair<size_t, size_t>>{};
     Tokens filter, kept;
     std::vector<std::string> readColumns;
     auto append = [](Tokens& to, const Tokens& from, size_t b, size_t e) {
@@ -1386,23 +1418,9 @@ std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& sou
     };
     for (const auto& [b, e] : conditions) {
         if (SigIndices(q, b, e).empty()) return std::nullopt;
-        bool own = true, reads = false;
-        for (size_t k = b; k < e && own; ++k) {
-            if (const size_t c = columnAt(k); c < e) {
-                reads = true;
-                k = c;
-                continue;
-            }
-            if (q[k].kind == Tok::Word && (IsKeyword(q[k]) || IsWord(q[k], "NULL"))) {
-                own = !IsWord(q[k], "SELECT");
-                continue;
-            }
-            // A call is fine; any other name may be another table's column.
-            if (IsName(q[k]) && !(q[k].kind == Tok::Word && IsPunct(At(q, NextSig(q, k + 1)), "(")))
-                own = false;
-            if (IsPunct(q[k], "?")) own = false;
-        }
-        if (own && reads) {
+        bool reads = false;
+        for (size_t k = b; k < e && !reads; ++k) reads = columnAt(k) < e;
+        if (reads && ReadsOnly(q, b, e, alias)) {
             for (size_t k = b; k < e; ++k)
                 if (const size_t c = columnAt(k); c < e) readColumns.push_back(Key(q[c]));
             append(filter, q, b, e);
@@ -1503,13 +1521,7 @@ std::optional<std::vector<TempColumn>> TempColumns(const Tokens& t, size_t open,
         const auto type = PostgresType(Key(t[sig[1]]), length);
         if (!type) return std::nullopt;
         column.type = *type;
-        const std::string declared = Key(t[sig[1]]);
-        auto has = [&](std::string_view part) { return declared.find(part) != std::string::npos; };
-        column.affinity = has("int")                                  ? 'I'
-                          : has("char") || has("clob") || has("text") ? 'T'
-                          : has("blob")                               ? 'B'
-                          : has("real") || has("floa") || has("doub") ? 'R'
-                                                                      : 'N';
+        column.affinity = SqliteAffinity(t[sig[1]].text);
         while (k < sig.size()) {
             const Token& word = t[sig[k]];
             if (IsWord(word, "NOT") && k + 1 < sig.size() && IsWord(t[sig[k + 1]], "NULL")) {
@@ -1548,18 +1560,26 @@ bool IsTemp(const Token& t, const std::string& key) {
 // not fill) and a null in a NOT NULL column refused. nullopt for another statement. With `read`, only the
 // columns named there (by Key) are given; every column is still refused a null.
 // SQLite names no derived table's columns: there the filling is a common table expression, added to `with`.
-std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
-                                    const std::vector<TempColumn>& columns, size_t n, Dialect dialect,
-                                    Tokens& with, const std::vector<std::string>* read = nullptr) {
+// "INSERT [INTO] #name [(<columns>)] SELECT ..." taken apart: which column of the table each value of the
+// select fills, and where the select lies.
+struct Filling {
+    std::string table;           // the table's name as the batch writes it
+    std::vector<size_t> filled;  // for each value of the select, the index of the column it fills
+    size_t select = 0;           // the SELECT
+    size_t last = 0;             // the statement's last significant token
+};
+
+// nullopt for another statement, or for a filling that names an unknown column twice or none, reads the table
+// itself or takes a parameter.
+std::optional<Filling> ParseFilling(const Tokens& t, const std::string& key,
+                                    const std::vector<TempColumn>& columns) {
     const auto sig = SigIndices(t);
     size_t at = 1;
     if (sig.size() < 3 || !IsWord(t[sig[0]], "INSERT")) return std::nullopt;
     if (IsWord(t[sig[at]], "INTO")) ++at;
     if (at >= sig.size() || !IsTemp(t[sig[at]], key)) return std::nullopt;
-    const std::string table = t[sig[at]].text;  // as the batch writes it
+    Filling out{t[sig[at]].text, {}, 0, sig.back()};
     ++at;
-    // Which table column each value of the select fills.
-    std::vector<size_t> filled;
     if (at < sig.size() && IsPunct(t[sig[at]], "(")) {
         const size_t closing = MatchParen(t, sig[at]);
         for (const auto& [b, e] : Arguments(t, sig[at], closing)) {
@@ -1570,56 +1590,82 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
             });
             if (column == columns.end()) return std::nullopt;
             const size_t index = static_cast<size_t>(column - columns.begin());
-            if (std::find(filled.begin(), filled.end(), index) != filled.end()) return std::nullopt;
-            filled.push_back(index);
+            if (std::find(out.filled.begin(), out.filled.end(), index) != out.filled.end())
+                return std::nullopt;
+            out.filled.push_back(index);
         }
         while (at < sig.size() && sig[at] <= closing) ++at;
     } else {
-        for (size_t k = 0; k < columns.size(); ++k) filled.push_back(k);
+        for (size_t k = 0; k < columns.size(); ++k) out.filled.push_back(k);
     }
     if (at >= sig.size() || !IsWord(t[sig[at]], "SELECT")) return std::nullopt;
-    for (size_t k = sig[at]; k < t.size(); ++k)
+    out.select = sig[at];
+    for (size_t k = out.select; k < t.size(); ++k)
         if (IsTemp(t[k], key) || IsPunct(t[k], "?")) return std::nullopt;
+    // A NOT NULL column without a default that the insert leaves out fails it: let it.
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].notNull && columns[c].preset.empty() &&
+            std::find(out.filled.begin(), out.filled.end(), c) == out.filled.end())
+            return std::nullopt;
+    return out;
+}
+
+std::string SqlLiteral(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// "tsql_not_null('#name','column')": the failure of a null in that NOT NULL column of the read-once table.
+std::string NotNullFailure(const Filling& f, const std::string& key, const TempColumn& column,
+                           Dialect dialect) {
     const bool pg = dialect == Dialect::PostgreSQL;
-    auto literal = [](std::string_view text) {
-        std::string out = "'";
-        for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-        return out + "'";
-    };
+    return std::string(pg ? "pg_temp." : "") + "tsql_not_null(" + SqlLiteral(pg ? FoldedName(key) : f.table) +
+           "," + SqlLiteral(pg ? FoldedName(column.name.text) : column.name.text) + ")";
+}
+
+// `value` as the column holds it: cast to its type on the server, given its affinity on the file.
+Tokens AsStored(Tokens value, const TempColumn& column, Dialect dialect) {
+    if (dialect == Dialect::PostgreSQL) {
+        value.insert(value.begin(), Raw("CAST("));
+        value.push_back(Raw(" AS " + column.type + ")"));
+    } else if (column.affinity != 'B') {
+        value.insert(value.begin(), Raw("tsql_stored("));
+        value.push_back(Raw(std::string(",'") + column.affinity + "')"));
+    }
+    return value;
+}
+
+std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
+                                    const std::vector<TempColumn>& columns, size_t n, Dialect dialect,
+                                    Tokens& with, const std::vector<std::string>* read = nullptr) {
+    const auto parsed = ParseFilling(t, key, columns);
+    if (!parsed) return std::nullopt;
+    const Filling& f = *parsed;
+    const bool pg = dialect == Dialect::PostgreSQL;
     const std::string value = "tsql_v" + std::to_string(n) + "_";
     Tokens out{Raw("SELECT ")};
     Tokens guard;
     for (size_t c = 0; c < columns.size(); ++c) {
-        const auto it = std::find(filled.begin(), filled.end(), c);
+        const auto it = std::find(f.filled.begin(), f.filled.end(), c);
         const std::string v =
-            it != filled.end() ? value + std::to_string(it - filled.begin() + 1) : std::string();
-        if (columns[c].notNull && it != filled.end())
-            guard.push_back(Raw(" WHEN " + v + " IS NULL THEN " + (pg ? "pg_temp." : "") + "tsql_not_null(" +
-                                literal(pg ? FoldedName(key) : table) + "," +
-                                literal(pg ? FoldedName(columns[c].name.text) : columns[c].name.text) + ")"));
-        if (columns[c].notNull && it == filled.end() && columns[c].preset.empty())
-            return std::nullopt;  // the insert fails: let it
+            it != f.filled.end() ? value + std::to_string(it - f.filled.begin() + 1) : std::string();
+        if (columns[c].notNull && it != f.filled.end())
+            guard.push_back(
+                Raw(" WHEN " + v + " IS NULL THEN " + NotNullFailure(f, key, columns[c], dialect)));
         if (read && std::find(read->begin(), read->end(), Key(columns[c].name)) == read->end()) continue;
         if (out.size() > 1) out.push_back(Raw(","));
-        // The value as the column holds it: cast to its type on the server, given its affinity on the file.
-        const bool stored = !pg && columns[c].affinity != 'B';
-        if (pg) out.push_back(Raw("CAST("));
-        if (stored) out.push_back(Raw("tsql_stored("));
-        if (it != filled.end())
-            out.push_back(Raw(v));
-        else if (!columns[c].preset.empty())
-            out.insert(out.end(), columns[c].preset.begin(), columns[c].preset.end());
-        else
-            out.push_back(Raw("NULL"));
-        if (pg) out.push_back(Raw(" AS " + columns[c].type + ")"));
-        if (stored) out.push_back(Raw(std::string(",'") + columns[c].affinity + "')"));
+        Tokens held = it != f.filled.end()         ? Tokens{Raw(v)}
+                      : !columns[c].preset.empty() ? columns[c].preset
+                                                   : Tokens{Raw("NULL")};
+        for (Token& tok : AsStored(std::move(held), columns[c], dialect)) out.push_back(std::move(tok));
         out.push_back(Raw(" AS "));
         out.push_back(columns[c].name);
     }
     // Brackets as tokens, so that later rewrites see the derived tables' depth.
     const std::string fill = "tsql_fill" + std::to_string(n);
     std::string names = "(";
-    for (size_t k = 0; k < filled.size(); ++k) names += (k > 0 ? "," : "") + value + std::to_string(k + 1);
+    for (size_t k = 0; k < f.filled.size(); ++k) names += (k > 0 ? "," : "") + value + std::to_string(k + 1);
     names += ")";
     Tokens& body = pg ? out : with;
     if (pg)
@@ -1627,14 +1673,285 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
     else
         body.push_back(Raw((with.empty() ? "WITH " : ", ") + fill + names + " AS "));
     body.push_back({Tok::Punct, "("});
-    body.insert(body.end(), t.begin() + static_cast<ptrdiff_t>(sig[at]),
-                t.begin() + static_cast<ptrdiff_t>(sig.back()) + 1);
+    body.insert(body.end(), t.begin() + static_cast<ptrdiff_t>(f.select),
+                t.begin() + static_cast<ptrdiff_t>(f.last) + 1);
     body.push_back({Tok::Punct, ")"});
     out.push_back(Raw(pg ? " AS " + fill + names : " FROM " + fill));
     if (!guard.empty()) {
         out.push_back(Raw(" WHERE CASE"));
         out.insert(out.end(), guard.begin(), guard.end());
         out.push_back(Raw(pg ? " ELSE true END" : " ELSE 1 END"));
+    }
+    return out;
+}
+
+// Whether a value can never be null: a literal, or ISNULL / IFNULL / COALESCE ending in one.
+bool NeverNull(const Tokens& t, size_t b, size_t e) {
+    const auto sig = SigIndices(t, b, e);
+    auto literal = [&](size_t k) {
+        return t[k].kind == Tok::Number || t[k].kind == Tok::String || t[k].kind == Tok::NString;
+    };
+    if (sig.size() == 1) return literal(sig[0]);
+    if (sig.size() < 4 || !IsPunct(t[sig.back()], ")") || !IsPunct(t[sig[1]], "(") ||
+        MatchParen(t, sig[1]) != sig.back() ||
+        !(IsWord(t[sig[0]], "ISNULL") || IsWord(t[sig[0]], "IFNULL") || IsWord(t[sig[0]], "COALESCE")))
+        return false;
+    const auto args = Arguments(t, sig[1], sig.back());
+    const auto lastArg = SigIndices(t, args.back().first, args.back().second);
+    return args.size() >= 2 && lastArg.size() == 1 && literal(lastArg[0]);
+}
+
+// The expression of a select item [b, e): without its alias ("AS name" or a bare name after it).
+std::pair<size_t, size_t> ItemExpression(const Tokens& t, size_t b, size_t e) {
+    const auto sig = SigIndices(t, b, e);
+    if (sig.size() >= 3 && IsWord(t[sig[sig.size() - 2]], "AS"))
+        return {sig.front(), sig[sig.size() - 3] + 1};
+    if (sig.size() >= 2) {
+        const Token& last = t[sig.back()];
+        const Token& before = t[sig[sig.size() - 2]];
+        const bool named = IsName(last) && !IsKeyword(last) && !IsWord(last, "NULL");
+        const bool operand = (IsName(before) && !IsKeyword(before)) || before.kind == Tok::Number ||
+                             before.kind == Tok::String || before.kind == Tok::NString ||
+                             IsPunct(before, ")");
+        if (named && operand) return {sig.front(), sig[sig.size() - 2] + 1};
+    }
+    return {sig.empty() ? b : sig.front(), sig.empty() ? b : sig.back() + 1};
+}
+
+// SumsBeforeJoins moves the sums before the query's joins; where a filling of the read-once table is itself
+// "SELECT <values> FROM T t <joins> WHERE <conditions>" and every value the sums, the keys and the summed
+// rows' conditions need comes from T alone, they move before the filling's joins too: T's rows are summed per
+// value of T's columns that the keys, the joins and the conditions on other tables read, and only those sums
+// are joined. The same argument holds one level down: the joins see only those columns, and a sum of sums is
+// the sum. A null refused by a NOT NULL column is refused for T's rows that the filling's conditions on T
+// keep, the summed rows' conditions aside, as the insert would. On the file a key must be one of T's columns
+// kept as a number (equal numbers are one key before and after); the index on T's grouped columns then gives
+// the sums in its order. Gives the branch's rows (the keys, then the sums, as SummedRows names them); nullopt
+// where it does not hold.
+std::optional<Tokens> SumsInsideFilling(const Tokens& t, const std::string& key,
+                                        const std::vector<TempColumn>& columns, const EarlySums& early,
+                                        Dialect dialect, const SchemaFacts* facts, bool& schemaHelps) {
+    const auto parsed = ParseFilling(t, key, columns);
+    if (!parsed) return std::nullopt;
+    const Filling& f = *parsed;
+    const size_t end = f.last + 1;
+    const bool pg = dialect == Dialect::PostgreSQL;
+    const size_t first = NextSig(t, f.select + 1);
+    if (IsWord(At(t, first), "DISTINCT") || IsWord(At(t, first), "TOP") || IsWord(At(t, first), "ALL"))
+        return std::nullopt;
+    const size_t from = WordAtDepth0(t, f.select + 1, end, "FROM");
+    if (from == end) return std::nullopt;
+    for (std::string_view word : {"UNION", "EXCEPT", "INTERSECT", "GROUP", "HAVING", "ORDER", "INTO", "LIMIT",
+                                  "OFFSET", "FOR", "OPTION", "WINDOW"})
+        if (WordAtDepth0(t, from, end, word) != end) return std::nullopt;
+    for (size_t k = f.select + 1; k < end; ++k)
+        if (IsWord(t[k], "SELECT") || (IsAggregateName(t[k]) && IsPunct(At(t, NextSig(t, k + 1)), "(")))
+            return std::nullopt;
+    // The first table (a name, perhaps with its schema) and its alias.
+    const size_t tableAt = NextSig(t, from + 1);
+    size_t tableEnd = tableAt;
+    if (!IsName(At(t, tableAt)) || t[tableAt].kind == Tok::Temp) return std::nullopt;
+    while (IsPunct(At(t, NextSig(t, tableEnd + 1)), ".") &&
+           IsName(At(t, NextSig(t, NextSig(t, tableEnd + 1) + 1))))
+        tableEnd = NextSig(t, NextSig(t, tableEnd + 1) + 1);
+    size_t aliasAt = NextSig(t, tableEnd + 1);
+    if (IsWord(At(t, aliasAt), "AS")) aliasAt = NextSig(t, aliasAt + 1);
+    if (!IsName(At(t, aliasAt)) || IsClauseWord(t[aliasAt]) || IsKeyword(t[aliasAt]) ||
+        t[aliasAt].kind == Tok::Temp)
+        return std::nullopt;
+    const std::string alias = Key(t[aliasAt]);
+    const size_t where = WordAtDepth0(t, aliasAt + 1, end, "WHERE");
+    if (!JoinsKeepTheFirstTable(t, aliasAt + 1, where) || !QualifiesEveryColumn(t, f.select + 1, end))
+        return std::nullopt;
+
+    // Each column's value: the item that fills it, else its default, else nothing (NULL).
+    const auto items = Arguments(t, f.select, from);
+    if (items.size() != f.filled.size()) return std::nullopt;
+    std::vector<std::optional<std::pair<size_t, size_t>>> valueOf(columns.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        valueOf[f.filled[i]] = ItemExpression(t, items[i].first, items[i].second);
+    auto indexOf = [&](const Token& name) -> size_t {
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (Key(columns[c].name) == Key(name)) return c;
+        return columns.size();
+    };
+    auto value = [&](size_t c) -> Tokens {
+        if (valueOf[c])
+            return Tokens(t.begin() + static_cast<ptrdiff_t>(valueOf[c]->first),
+                          t.begin() + static_cast<ptrdiff_t>(valueOf[c]->second));
+        return columns[c].preset.empty() ? Tokens{Raw("NULL")} : columns[c].preset;
+    };
+    // The value as the column holds it. A column of T that holds its values as the column would (the same
+    // affinity, on the file) is read as it stands.
+    auto stored = [&](size_t c) {
+        Tokens held = value(c);
+        if (!pg && valueOf[c] && tableAt == tableEnd) {
+            const auto sig = SigIndices(t, valueOf[c]->first, valueOf[c]->second);
+            if (sig.size() == 3 && ColumnOf(t, sig[0], alias) == sig[2]) {
+                if (!facts)
+                    schemaHelps = true;
+                else if (facts->Affinity(t[tableAt].text, t[sig[2]].text) == columns[c].affinity)
+                    return held;
+            }
+        }
+        return AsStored(std::move(held), columns[c], dialect);
+    };
+    auto fromTableAlone = [&](size_t c) {
+        return !valueOf[c] || ReadsOnly(t, valueOf[c]->first, valueOf[c]->second, alias);
+    };
+    // The values the branch needs all come from T.
+    std::vector<size_t> sums;
+    for (const Token& sum : early.sums) {
+        const size_t c = indexOf(sum);
+        if (c == columns.size() || !fromTableAlone(c)) return std::nullopt;
+        sums.push_back(c);
+    }
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].notNull && !fromTableAlone(c)) return std::nullopt;
+    const std::string reader = Key(early.alias);
+    Tokens filter;
+    for (size_t k = 0; k < early.filter.size(); ++k) {
+        if (const size_t at = ColumnOf(early.filter, k, reader); at < early.filter.size()) {
+            const size_t c = indexOf(early.filter[at]);
+            if (c == columns.size() || !fromTableAlone(c)) return std::nullopt;
+            filter.push_back({Tok::Punct, "("});
+            for (Token& tok : stored(c)) filter.push_back(std::move(tok));
+            filter.push_back({Tok::Punct, ")"});
+            k = at;
+            continue;
+        }
+        filter.push_back(early.filter[k]);
+    }
+    // T's columns to group by: those of the keys (each one of T's columns), the joins and the conditions
+    // on other tables.
+    std::vector<Token> grouped;
+    auto group = [&](size_t b, size_t e) {
+        for (size_t k = b; k < e; ++k)
+            if (const size_t c = ColumnOf(t, k, alias); c < e) {
+                if (std::none_of(grouped.begin(), grouped.end(),
+                                 [&](const Token& g) { return Key(g) == Key(t[c]); }))
+                    grouped.push_back(t[c]);
+                k = c;
+            }
+    };
+    std::vector<std::pair<size_t, Token>> keys;  // the column and T's column that fills it
+    for (const Token& k : early.keys) {
+        const size_t c = indexOf(k);
+        if (c == columns.size() || !valueOf[c]) return std::nullopt;
+        const auto [b, e] = *valueOf[c];
+        const auto sig = SigIndices(t, b, e);
+        if (sig.size() != 3 || ColumnOf(t, sig[0], alias) != sig[2]) return std::nullopt;
+        if (!pg && columns[c].affinity != 'I' && columns[c].affinity != 'N' && columns[c].affinity != 'R')
+            return std::nullopt;
+        keys.emplace_back(c, t[sig[2]]);
+        group(b, e);
+    }
+    group(aliasAt + 1, where);
+    Tokens own, others;
+    auto append = [](Tokens& to, const Tokens& src, size_t b, size_t e) {
+        const auto sig = SigIndices(src, b, e);
+        if (!to.empty()) to.insert(to.end(), {{Tok::Blank, " "}, {Tok::Word, "AND"}, {Tok::Blank, " "}});
+        to.push_back({Tok::Punct, "("});
+        to.insert(to.end(), src.begin() + static_cast<ptrdiff_t>(sig.front()),
+                  src.begin() + static_cast<ptrdiff_t>(sig.back()) + 1);
+        to.push_back({Tok::Punct, ")"});
+    };
+    if (where < end)
+        for (const auto& [b, e] : Conjuncts(t, where + 1, end)) {
+            if (SigIndices(t, b, e).empty()) return std::nullopt;
+            if (ReadsOnly(t, b, e, alias)) {
+                append(own, t, b, e);
+            } else {
+                group(b, e);
+                append(others, t, b, e);
+            }
+        }
+    if (grouped.empty()) return std::nullopt;
+
+    const Token& as = t[aliasAt];
+    auto column = [&](Tokens& out, const Token& c) { out.insert(out.end(), {as, {Tok::Punct, "."}, c}); };
+    // T's rows summed: "SELECT t.g AS g, ..., SUM(<stored sum>) AS tsql_sumN FROM T t WHERE <own conditions>
+    // AND CASE WHEN <value> IS NULL THEN <failure> ... ELSE <summed rows' conditions> END GROUP BY t.g, ...".
+    Tokens inner{{Tok::Word, "SELECT"}, {Tok::Blank, " "}};
+    for (const Token& g : grouped) {
+        if (&g != &grouped.front()) inner.push_back({Tok::Punct, ","});
+        column(inner, g);
+        inner.insert(inner.end(), {{Tok::Blank, " "}, {Tok::Word, "AS"}, {Tok::Blank, " "}, g});
+    }
+    for (size_t s = 0; s < sums.size(); ++s) {
+        inner.insert(inner.end(), {{Tok::Punct, ","}, {Tok::Word, "SUM"}, {Tok::Punct, "("}});
+        for (Token& tok : stored(sums[s])) inner.push_back(std::move(tok));
+        inner.push_back({Tok::Punct, ")"});
+        inner.push_back(Raw(" AS tsql_sum" + std::to_string(s + 1)));
+    }
+    inner.insert(inner.end(), {{Tok::Blank, " "}, {Tok::Word, "FROM"}, {Tok::Blank, " "}});
+    inner.insert(inner.end(), t.begin() + static_cast<ptrdiff_t>(tableAt),
+                 t.begin() + static_cast<ptrdiff_t>(tableEnd) + 1);
+    inner.insert(inner.end(), {{Tok::Blank, " "}, as});
+    Tokens guard;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (!columns[c].notNull || !valueOf[c] || NeverNull(t, valueOf[c]->first, valueOf[c]->second))
+            continue;
+        guard.push_back(Raw(" WHEN "));
+        for (Token& tok : value(c)) guard.push_back(std::move(tok));
+        guard.push_back(Raw(" IS NULL THEN " + NotNullFailure(f, key, columns[c], dialect)));
+    }
+    Tokens conditions = own;
+    if (!guard.empty() || !filter.empty()) {
+        if (!conditions.empty())
+            conditions.insert(conditions.end(), {{Tok::Blank, " "}, {Tok::Word, "AND"}, {Tok::Blank, " "}});
+        if (!guard.empty()) {
+            conditions.push_back(Raw("CASE"));
+            conditions.insert(conditions.end(), guard.begin(), guard.end());
+            conditions.push_back(Raw(" ELSE "));
+        }
+        if (filter.empty()) {
+            conditions.push_back(Raw(pg ? "true" : "1"));
+        } else {
+            conditions.push_back({Tok::Punct, "("});
+            conditions.insert(conditions.end(), filter.begin(), filter.end());
+            conditions.push_back({Tok::Punct, ")"});
+        }
+        if (!guard.empty()) conditions.push_back(Raw(" END"));
+    }
+    if (!conditions.empty()) {
+        inner.insert(inner.end(), {{Tok::Blank, " "}, {Tok::Word, "WHERE"}, {Tok::Blank, " "}});
+        inner.insert(inner.end(), conditions.begin(), conditions.end());
+    }
+    inner.insert(
+        inner.end(),
+        {{Tok::Blank, " "}, {Tok::Word, "GROUP"}, {Tok::Blank, " "}, {Tok::Word, "BY"}, {Tok::Blank, " "}});
+    for (const Token& g : grouped) {
+        if (&g != &grouped.front()) inner.push_back({Tok::Punct, ","});
+        column(inner, g);
+    }
+
+    // Then joined as the filling joins T's rows: "SELECT <stored key> AS key, ..., t.tsql_sumN AS sum FROM
+    // (<sums>) t <joins> [WHERE <conditions on other tables>]".
+    Tokens out{{Tok::Word, "SELECT"}, {Tok::Blank, " "}};
+    for (const auto& [c, source] : keys) {
+        if (out.size() > 2) out.push_back({Tok::Punct, ","});
+        Tokens held;
+        column(held, source);
+        for (Token& tok : AsStored(std::move(held), columns[c], dialect)) out.push_back(std::move(tok));
+        out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "AS"}, {Tok::Blank, " "}, columns[c].name});
+    }
+    for (size_t s = 0; s < sums.size(); ++s) {
+        out.push_back({Tok::Punct, ","});
+        out.push_back(as);
+        out.push_back({Tok::Punct, "."});
+        out.push_back(Raw("tsql_sum" + std::to_string(s + 1)));
+        out.insert(out.end(),
+                   {{Tok::Blank, " "}, {Tok::Word, "AS"}, {Tok::Blank, " "}, columns[sums[s]].name});
+    }
+    out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "FROM"}, {Tok::Blank, " "}, {Tok::Punct, "("}});
+    out.insert(out.end(), inner.begin(), inner.end());
+    out.insert(out.end(), {{Tok::Punct, ")"}, {Tok::Blank, " "}, as});
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(aliasAt) + 1,
+               t.begin() + static_cast<ptrdiff_t>(where));
+    if (!others.empty()) {
+        out.insert(out.end(), {{Tok::Blank, " "}, {Tok::Word, "WHERE"}, {Tok::Blank, " "}});
+        out.insert(out.end(), others.begin(), others.end());
     }
     return out;
 }
@@ -1649,7 +1966,8 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
 // its affinity on the file; defaults fill the columns an insert leaves out) and a null in a NOT NULL column
 // still fails the batch. One difference is left: on the server a text longer than its column is cut to it
 // rather than refused.
-void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect) {
+void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect, const SchemaFacts* facts,
+                    bool& schemaHelps) {
     auto option = [](const Tokens& t, std::string_view name) {
         const auto sig = SigIndices(t);
         return IsSessionOption(t) && IsWord(t[sig[1]], name)
@@ -1712,6 +2030,12 @@ void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect) {
         std::vector<Tokens> branches;
         Tokens with;
         for (size_t p = 0; p + 1 < parts.size(); ++p) {
+            if (early)
+                if (auto summed = SumsInsideFilling(statements[parts[p]], key, *columns, *early, dialect,
+                                                    facts, schemaHelps)) {
+                    branches.push_back(std::move(*summed));
+                    continue;
+                }
             auto branch = FillingBranch(statements[parts[p]], key, *columns, p + 1, dialect, with,
                                         early ? &early->read : nullptr);
             if (!branch) break;
@@ -1746,10 +2070,20 @@ void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect) {
 
 }  // namespace
 
-Translation TranslateTSql(std::string_view text, Dialect dialect) {
+char SqliteAffinity(std::string_view declaredType) {
+    const std::string declared = Upper(declaredType);
+    auto has = [&](std::string_view part) { return declared.find(part) != std::string::npos; };
+    return has("INT")                                  ? 'I'
+           : has("CHAR") || has("CLOB") || has("TEXT") ? 'T'
+           : has("BLOB") || declared.empty()           ? 'B'
+           : has("REAL") || has("FLOA") || has("DOUB") ? 'R'
+                                                       : 'N';
+}
+
+Translation TranslateTSql(std::string_view text, Dialect dialect, const SchemaFacts* facts) {
     Translation out;
     std::vector<Tokens> statements = Split(Tokenize(text));
-    ReadOnceTables(statements, dialect);
+    ReadOnceTables(statements, dialect, facts, out.schemaHelps);
     for (Tokens& statement : statements)
         if (auto sql = TranslateStatement(std::move(statement), out, dialect))
             out.statements.push_back(std::move(*sql));

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,7 +23,22 @@ struct Translation {
     std::vector<int> parameterCounts;
     // Temporary tables ("#name") the batch creates, dropped again when the batch fails part-way.
     std::vector<std::string> temporaryTables;
+    // Made without knowing the database's schema, where knowing it gives faster statements: translated
+    // again with the database's SchemaFacts, the batch does the same work with less.
+    bool schemaHelps = false;
 };
+
+// What a translation may learn of the database it is for: the affinity SQLite gives a column of one of its
+// tables ('I', 'T', 'B', 'R' or 'N', see SqliteAffinity); nothing when the table or the column is unknown.
+class SchemaFacts {
+public:
+    virtual ~SchemaFacts() = default;
+    virtual std::optional<char> Affinity(std::string_view table, std::string_view column) const = 0;
+};
+
+// The affinity SQLite gives a column of a declared type: 'I' integer, 'T' text, 'B' none, 'R' real, 'N'
+// numeric.
+char SqliteAffinity(std::string_view declaredType);
 
 // Translates a batch. The forms of T-SQL that SQLite lacks are rewritten on tokens (string literals,
 // quoted names and comments are never looked into); everything else passes through unchanged. Two
@@ -34,7 +50,10 @@ struct Translation {
 // creates (pg_temp.tsql_*), T-SQL types become their PostgreSQL kin and a case-blind collation makes the
 // column citext. A temporary table that a batch fills and reads once is read from its fillings (see
 // ReadOnceTables in TSql.cpp).
-Translation TranslateTSql(std::string_view text, Dialect dialect = Dialect::SQLite);
+// With `facts`, a value read from a table's column whose affinity is the one it is given is read as it
+// stands (see SumsInsideFilling in TSql.cpp); the translation then holds for that database's schema only.
+Translation TranslateTSql(std::string_view text, Dialect dialect = Dialect::SQLite,
+                          const SchemaFacts* facts = nullptr);
 
 // On SQLite, the database attached to every handle that holds the temporary tables "#name". SQLite expires
 // every prepared statement of a handle when its own temp schema changes; a change in an attached database

@@ -413,11 +413,22 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
         "nvarchar(10));"
         "insert into S values (1, 'a'), (2, 'b'), (3, 'c'), (5, 'a'), (30, 'm'); insert into P values (1, "
         "'x'), (1, 'y'), (2, 'z'), (3, 'w'), (3, 'v')");
-    const std::string fill =
+    const std::string table =
         "Create Table #T(FID int not null, FGroup int null, FN decimal(28,10) not null default 0, FNote "
-        "varchar(10) not null default '')\r\n"
-        "Insert Into #T(FID, FGroup, FN) Select FID, FKFPeriod, FQty From t_Qty\r\n"
-        "Insert Into #T(FID, FN) Select FID, -FQty From t_Qty Where FID <= 2\r\n";
+        "varchar(10) not null default '')\r\n";
+    const std::string fill = table +
+                             "Insert Into #T(FID, FGroup, FN) Select FID, FKFPeriod, FQty From t_Qty\r\n"
+                             "Insert Into #T(FID, FN) Select FID, -FQty From t_Qty Where FID <= 2\r\n";
+    // Fillings that read one table first and join others, every column named with its table: their rows are
+    // summed before their own joins too (a join to a key that is not unique, conditions on either table, a
+    // join on a column that fills nothing).
+    const std::string joinedFill =
+        table +
+        "Insert Into #T(FID, FGroup, FN) Select q.FID, q.FKFPeriod, q.FQty From t_Qty q Left Join P p On "
+        "q.FID "
+        "= p.FID Where q.FQty <> 1 And (p.FTag Is Null Or p.FTag <> 'v')\r\n"
+        "Insert Into #T(FID, FN) Select q.FID, -q.FQty As FN From t_Qty q Join S s On q.FCoefficient = s.FID "
+        "Where q.FID <= 3\r\n";
     struct Case {
         const char* query;
         bool early;  // summed before the joins
@@ -468,16 +479,18 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
         return out;
     };
     const Dialect dialect = GetParam() == adotest::Engine::File ? Dialect::SQLite : Dialect::PostgreSQL;
-    for (const Case& c : cases) {
-        const std::string batch = fill + c.query + "\r\nDrop Table #T";
-        const std::string once = "Set Nocount on\r\n" + batch;
-        const Translation t = TranslateTSql(once, dialect);
-        ASSERT_EQ(t.statements.size(), 1u) << c.query;
-        EXPECT_EQ(t.statements[0].find("SUM(t.FN) AS FN") != std::string::npos, c.early) << t.statements[0];
-        const std::string expected = rows(batch);
-        EXPECT_FALSE(expected.empty()) << c.query;
-        EXPECT_EQ(rows(once), expected) << c.query;
-    }
+    for (const auto& [fillings, summed] :
+         {std::pair{fill, "SUM(t.FN) AS FN"}, std::pair{joinedFill, "AS tsql_sum1"}})
+        for (const Case& c : cases) {
+            const std::string batch = fillings + c.query + "\r\nDrop Table #T";
+            const std::string once = "Set Nocount on\r\n" + batch;
+            const Translation t = TranslateTSql(once, dialect);
+            ASSERT_EQ(t.statements.size(), 1u) << c.query;
+            EXPECT_EQ(t.statements[0].find(summed) != std::string::npos, c.early) << t.statements[0];
+            const std::string expected = rows(batch);
+            EXPECT_FALSE(expected.empty()) << c.query;
+            EXPECT_EQ(rows(once), expected) << c.query;
+        }
     // An aggregate in the derived table makes it one row (the file's engine takes the bare column): left as
     // written.
     if (dialect == Dialect::SQLite) {
@@ -493,9 +506,24 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
     std::string nulls = "Set Nocount on\r\n" + fill + cases[0].query + "\r\nDrop Table #T";
     nulls.replace(nulls.find(negatives), negatives.size(),
                   "Insert Into #T(FID, FN, FNote) Select FID, -FQty, FKFDate From t_Qty");
-    std::string message = qavtest::ErrorOf([&] { cn.Execute(nulls); }).Description();
-    for (char& ch : message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_NE(message.find("null"), std::string::npos) << message;
+    auto failsOnTheNull = [&](const std::string& batch) {
+        std::string message = qavtest::ErrorOf([&] { cn.Execute(batch); }).Description();
+        for (char& ch : message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(message.find("null"), std::string::npos) << message;
+    };
+    failsOnTheNull(nulls);
+    // Also where the rows are summed before the filling's joins, and where the query's own condition would
+    // leave the row out (its quantity comes to 0).
+    const std::string summedNulls =
+        "Set Nocount on\r\n" + table +
+        "Insert Into #T(FID, FN, FNote) Select q.FID, q.FQty - 2, q.FKFDate From t_Qty "
+        "q Join S s On q.FID = s.FID\r\n" +
+        cases[0].query + "\r\nDrop Table #T";
+    ASSERT_NE(TranslateTSql(summedNulls, dialect).statements[0].find("tsql_sum1"), std::string::npos);
+    failsOnTheNull(summedNulls);
+    std::string kept = summedNulls;
+    kept.replace(kept.find("s.FID\r\n"), 7, "s.FID Where q.FKFDate Is Not Null\r\n");
+    EXPECT_EQ(rows(kept), rows(kept.substr(kept.find("\r\n") + 2))) << kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TSqlOnEngines,
