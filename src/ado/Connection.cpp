@@ -51,8 +51,8 @@ std::shared_ptr<const Translation> ForTheSchema(detail::Session& db, std::string
         return it->second;
     struct Facts final : SchemaFacts {
         explicit Facts(const detail::Session& session) : db(session) {}
-        std::optional<char> Affinity(std::string_view table, std::string_view column) const override {
-            return db.ColumnAffinity(table, column);
+        std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) const override {
+            return db.Column(table, column);
         }
         const detail::Session& db;
     } facts(db);

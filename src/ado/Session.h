@@ -74,10 +74,9 @@ public:
     // engine that can tell more says so.
     virtual uint64_t SchemaStamp() const { return schemaChanges; }
 
-    // SQLite's affinity of a column of one of the database's tables (see SchemaFacts); nothing when the
-    // engine does not tell.
-    virtual std::optional<char> ColumnAffinity(std::string_view /*table*/,
-                                               std::string_view /*column*/) const {
+    // What the engine tells of a column of one of the database's tables (see SchemaFacts); nothing when it
+    // does not tell.
+    virtual std::optional<ColumnFacts> Column(std::string_view /*table*/, std::string_view /*column*/) const {
         return std::nullopt;
     }
     // The texts translated again with the database's schema (Translation::schemaHelps), kept while

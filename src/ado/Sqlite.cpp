@@ -407,12 +407,13 @@ void Database::Abandon() noexcept {
     Ended();
 }
 
-std::optional<char> Database::ColumnAffinity(std::string_view table, std::string_view column) const {
+std::optional<ColumnFacts> Database::Column(std::string_view table, std::string_view column) const {
     const char* declared = nullptr;
+    int notNull = 0;
     if (sqlite3_table_column_metadata(db_, "main", std::string(table).c_str(), std::string(column).c_str(),
-                                      &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                      &declared, nullptr, &notNull, nullptr, nullptr) != SQLITE_OK)
         return std::nullopt;
-    return SqliteAffinity(declared ? declared : "");
+    return ColumnFacts{SqliteAffinity(declared ? declared : ""), notNull != 0};
 }
 
 uint64_t Database::SchemaStamp() const {

@@ -1781,20 +1781,23 @@ std::optional<Tokens> SumsInsideFilling(const Tokens& t, const std::string& key,
                           t.begin() + static_cast<ptrdiff_t>(valueOf[c]->second));
         return columns[c].preset.empty() ? Tokens{Raw("NULL")} : columns[c].preset;
     };
-    // The value as the column holds it. A column of T that holds its values as the column would (the same
-    // affinity, on the file) is read as it stands.
-    auto stored = [&](size_t c) {
-        Tokens held = value(c);
-        if (!pg && valueOf[c] && tableAt == tableEnd) {
-            const auto sig = SigIndices(t, valueOf[c]->first, valueOf[c]->second);
-            if (sig.size() == 3 && ColumnOf(t, sig[0], alias) == sig[2]) {
-                if (!facts)
-                    schemaHelps = true;
-                else if (facts->Affinity(t[tableAt].text, t[sig[2]].text) == columns[c].affinity)
-                    return held;
-            }
+    // What the file tells of the column of T that is column c's value, where the value is one.
+    auto factsOf = [&](size_t c) -> std::optional<ColumnFacts> {
+        if (pg || !valueOf[c] || tableAt != tableEnd) return std::nullopt;
+        const auto sig = SigIndices(t, valueOf[c]->first, valueOf[c]->second);
+        if (sig.size() != 3 || ColumnOf(t, sig[0], alias) != sig[2]) return std::nullopt;
+        if (!facts) {
+            schemaHelps = true;
+            return std::nullopt;
         }
-        return AsStored(std::move(held), columns[c], dialect);
+        return facts->Column(t[tableAt].text, t[sig[2]].text);
+    };
+    // The value as the column holds it. A column of T that holds its values as the column would (the same
+    // affinity) is read as it stands.
+    auto stored = [&](size_t c) {
+        const auto known = factsOf(c);
+        if (known && known->affinity == columns[c].affinity) return value(c);
+        return AsStored(value(c), columns[c], dialect);
     };
     auto fromTableAlone = [&](size_t c) {
         return !valueOf[c] || ReadsOnly(t, valueOf[c]->first, valueOf[c]->second, alias);
@@ -1892,6 +1895,7 @@ std::optional<Tokens> SumsInsideFilling(const Tokens& t, const std::string& key,
     for (size_t c = 0; c < columns.size(); ++c) {
         if (!columns[c].notNull || !valueOf[c] || NeverNull(t, valueOf[c]->first, valueOf[c]->second))
             continue;
+        if (const auto known = factsOf(c); known && known->notNull) continue;
         guard.push_back(Raw(" WHEN "));
         for (Token& tok : value(c)) guard.push_back(std::move(tok));
         guard.push_back(Raw(" IS NULL THEN " + NotNullFailure(f, key, columns[c], dialect)));

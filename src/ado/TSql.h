@@ -28,12 +28,17 @@ struct Translation {
     bool schemaHelps = false;
 };
 
-// What a translation may learn of the database it is for: the affinity SQLite gives a column of one of its
-// tables ('I', 'T', 'B', 'R' or 'N', see SqliteAffinity); nothing when the table or the column is unknown.
+// What a translation may learn of the database it is for: of a column of one of its tables, the affinity
+// SQLite gives it ('I', 'T', 'B', 'R' or 'N', see SqliteAffinity) and whether it refuses nulls; nothing when
+// the table or the column is unknown.
+struct ColumnFacts {
+    char affinity;
+    bool notNull;
+};
 class SchemaFacts {
 public:
     virtual ~SchemaFacts() = default;
-    virtual std::optional<char> Affinity(std::string_view table, std::string_view column) const = 0;
+    virtual std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) const = 0;
 };
 
 // The affinity SQLite gives a column of a declared type: 'I' integer, 'T' text, 'B' none, 'R' real, 'N'
@@ -50,8 +55,9 @@ char SqliteAffinity(std::string_view declaredType);
 // creates (pg_temp.tsql_*), T-SQL types become their PostgreSQL kin and a case-blind collation makes the
 // column citext. A temporary table that a batch fills and reads once is read from its fillings (see
 // ReadOnceTables in TSql.cpp).
-// With `facts`, a value read from a table's column whose affinity is the one it is given is read as it
-// stands (see SumsInsideFilling in TSql.cpp); the translation then holds for that database's schema only.
+// With `facts`, a value read from a table's column that already holds it as it is to be held (the same
+// affinity, nulls refused) is read as it stands (see SumsInsideFilling in TSql.cpp); the translation then
+// holds for that database's schema only.
 Translation TranslateTSql(std::string_view text, Dialect dialect = Dialect::SQLite,
                           const SchemaFacts* facts = nullptr);
 

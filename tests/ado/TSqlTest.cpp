@@ -412,7 +412,8 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
         "create table S (FID int not null primary key, FName nvarchar(10)); create table P (FID int, FTag "
         "nvarchar(10));"
         "insert into S values (1, 'a'), (2, 'b'), (3, 'c'), (5, 'a'), (30, 'm'); insert into P values (1, "
-        "'x'), (1, 'y'), (2, 'z'), (3, 'w'), (3, 'v')");
+        "'x'), (1, 'y'), (2, 'z'), (3, 'w'), (3, 'v'); create table R (FID int, FQty real);"
+        "insert into R values (1, 2.0), (2, 3.0), (3, 2.5), (5, 4.0)");
     const std::string table =
         "Create Table #T(FID int not null, FGroup int null, FN decimal(28,10) not null default 0, FNote "
         "varchar(10) not null default '')\r\n";
@@ -429,6 +430,13 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
         "= p.FID Where q.FQty <> 1 And (p.FTag Is Null Or p.FTag <> 'v')\r\n"
         "Insert Into #T(FID, FN) Select q.FID, -q.FQty As FN From t_Qty q Join S s On q.FCoefficient = s.FID "
         "Where q.FID <= 3\r\n";
+    // A column of another kind than the table's (real against decimal): its whole numbers become integers in
+    // the table, and so in the sums.
+    const std::string realFill =
+        table +
+        "Insert Into #T(FID, FGroup, FN) Select r.FID, r.FID, r.FQty From R r Join S s "
+        "On r.FID = s.FID\r\n"
+        "Insert Into #T(FID, FN) Select q.FID, q.FQty From t_Qty q Where q.FID = 1\r\n";
     struct Case {
         const char* query;
         bool early;  // summed before the joins
@@ -474,13 +482,18 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
                 const Variant v = rs->Fields()[f].Value();
                 out += (f > 0 ? "," : "") + (vb::IsNull(v) ? std::string("-") : vb::CStr(v));
             }
+            // The sum's kind too (a whole number or not): the values summed must be the ones the table holds.
+            if (rs->Fields().Count() > 0) {
+                out += ":" + std::to_string(vb::VarType(rs->Fields()[rs->Fields().Count() - 1].Value()));
+            }
             out += ";";
         }
         return out;
     };
     const Dialect dialect = GetParam() == adotest::Engine::File ? Dialect::SQLite : Dialect::PostgreSQL;
     for (const auto& [fillings, summed] :
-         {std::pair{fill, "SUM(t.FN) AS FN"}, std::pair{joinedFill, "AS tsql_sum1"}})
+         {std::pair{fill, "SUM(t.FN) AS FN"}, std::pair{joinedFill, "AS tsql_sum1"},
+          std::pair{realFill, "AS tsql_sum1"}})
         for (const Case& c : cases) {
             const std::string batch = fillings + c.query + "\r\nDrop Table #T";
             const std::string once = "Set Nocount on\r\n" + batch;
@@ -491,6 +504,17 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
             EXPECT_FALSE(expected.empty()) << c.query;
             EXPECT_EQ(rows(once), expected) << c.query;
         }
+    // The file's translation that knows a column holds its values as the table would is made again when the
+    // column is made anew as another kind.
+    if (dialect == Dialect::SQLite) {
+        std::string again = realFill + cases[0].query + "\r\nDrop Table #T";
+        again.replace(again.find("From R r"), 8, "From R2 r");
+        cn.Execute("create table R2 (FID int, FQty decimal(28,10)); insert into R2 values (1, 2), (3, 2.5)");
+        EXPECT_EQ(rows("Set Nocount on\r\n" + again), rows(again));
+        cn.Execute(
+            "drop table R2; create table R2 (FID int, FQty real); insert into R2 values (1, 2), (3, 2.5)");
+        EXPECT_EQ(rows("Set Nocount on\r\n" + again), rows(again));
+    }
     // An aggregate in the derived table makes it one row (the file's engine takes the bare column): left as
     // written.
     if (dialect == Dialect::SQLite) {
