@@ -50,11 +50,11 @@ std::shared_ptr<const Translation> ForTheSchema(detail::Session& db, std::string
     if (const auto it = db.schemaTranslations.find(text); it != db.schemaTranslations.end())
         return it->second;
     struct Facts final : SchemaFacts {
-        explicit Facts(const detail::Session& session) : db(session) {}
-        std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) const override {
+        explicit Facts(detail::Session& session) : db(session) {}
+        std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) override {
             return db.Column(table, column);
         }
-        const detail::Session& db;
+        detail::Session& db;
     } facts(db);
     auto batch = std::make_shared<const Translation>(TranslateTSql(text, db.dialect(), &facts));
     // Only the few batches that read a temporary table once come here; a text that joins values in would

@@ -393,6 +393,28 @@ std::string ServerSession::TemporaryOnly(const std::string& sql) const {
     return "SET LOCAL synchronous_commit = off; " + sql;
 }
 
+std::optional<ColumnFacts> ServerSession::Column(std::string_view table, std::string_view column) {
+    if (columnsStamp_ != schemaChanges) {
+        columns_.clear();
+        columnsStamp_ = schemaChanges;
+    }
+    auto it = columns_.find(com::FoldName(table));
+    if (it == columns_.end()) {
+        const std::string name = com::FoldName(table);
+        std::map<std::string, ColumnFacts> columns;
+        const Result r = Statement(
+            "SELECT a.attname, a.attnotnull, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+            "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped",
+            {name.c_str()}, {25});
+        for (int k = 0; k < PQntuples(r.get()); ++k)
+            columns.emplace(com::FoldName(PQgetvalue(r.get(), k, 0)),
+                            ColumnFacts{PQgetvalue(r.get(), k, 1)[0] == 't', 'B', PQgetvalue(r.get(), k, 2)});
+        it = columns_.emplace(name, std::move(columns)).first;
+    }
+    const auto found = it->second.find(com::FoldName(column));
+    return found == it->second.end() ? std::nullopt : std::optional<ColumnFacts>(found->second);
+}
+
 int64_t ServerSession::Changing(const std::string& sql) {
     RequireUsable();
     Flush();  // a text of several statements cannot join a pipeline: what waits goes first

@@ -73,6 +73,8 @@ public:
     // A kept session taken up again: its temporary tables (and the translation's functions) are dropped, as
     // a new session would not have them. False when the server no longer answers.
     bool Reset() noexcept;
+    // One round trip per table, whose columns are kept while this process changes no schema.
+    std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) override;
     // Lost, or ended by the server since the last call (a restart, an administrator): what the server sent
     // meanwhile is read without waiting, so that a new Open does not share a session that is already gone.
     bool LostSinceLastCall() noexcept;
@@ -123,6 +125,9 @@ private:
 
     PGconn* conn_ = nullptr;
     std::string label_;
+    // The columns of the tables Column was asked of (by folded name), as of schemaChanges = columnsStamp_.
+    std::map<std::string, std::map<std::string, ColumnFacts>, std::less<>> columns_;
+    uint64_t columnsStamp_ = 0;
     bool lost_ = false;
     // How the server plans a prepared statement with parameters: once for any values (generic), or anew for
     // the values of each run (custom).

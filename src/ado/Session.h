@@ -76,7 +76,7 @@ public:
 
     // What the engine tells of a column of one of the database's tables (see SchemaFacts); nothing when it
     // does not tell.
-    virtual std::optional<ColumnFacts> Column(std::string_view /*table*/, std::string_view /*column*/) const {
+    virtual std::optional<ColumnFacts> Column(std::string_view /*table*/, std::string_view /*column*/) {
         return std::nullopt;
     }
     // The texts translated again with the database's schema (Translation::schemaHelps), kept while

@@ -407,13 +407,13 @@ void Database::Abandon() noexcept {
     Ended();
 }
 
-std::optional<ColumnFacts> Database::Column(std::string_view table, std::string_view column) const {
+std::optional<ColumnFacts> Database::Column(std::string_view table, std::string_view column) {
     const char* declared = nullptr;
     int notNull = 0;
     if (sqlite3_table_column_metadata(db_, "main", std::string(table).c_str(), std::string(column).c_str(),
                                       &declared, nullptr, &notNull, nullptr, nullptr) != SQLITE_OK)
         return std::nullopt;
-    return ColumnFacts{SqliteAffinity(declared ? declared : ""), notNull != 0};
+    return ColumnFacts{notNull != 0, SqliteAffinity(declared ? declared : ""), {}};
 }
 
 uint64_t Database::SchemaStamp() const {

@@ -51,7 +51,7 @@ public:
     // The file's data version as well: it changes with every change of the file, by any connection or
     // process (seen from the next statement that reads it on).
     uint64_t SchemaStamp() const override;
-    std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) const override;
+    std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) override;
 
 private:
     friend class Handles;

@@ -1685,6 +1685,24 @@ std::optional<Tokens> FillingBranch(const Tokens& t, const std::string& key,
     return out;
 }
 
+// Whether a server's name of a column's type ("numeric(28,10)", "character varying(10)") names the type a
+// read-once table's column is given ("decimal(28, 10)", "varchar(10)"): spaces and case aside, with the
+// server's own names for the T-SQL ones. Types it does not know are not the same.
+bool SameServerType(std::string_view server, std::string_view given) {
+    auto canonical = [](std::string_view type) {
+        std::string out;
+        for (char c : type)
+            if (c != ' ') out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"decimal", "numeric"},
+                                       {"charactervarying", "varchar"},
+                                       {"character(", "char("}})
+            if (out.compare(0, from.size(), from) == 0) out = std::string(to) + out.substr(from.size());
+        return out;
+    };
+    const std::string type = canonical(server);
+    return !type.empty() && type == canonical(given);
+}
+
 // Whether a value can never be null: a literal, or ISNULL / IFNULL / COALESCE ending in one.
 bool NeverNull(const Tokens& t, size_t b, size_t e) {
     const auto sig = SigIndices(t, b, e);
@@ -1730,7 +1748,7 @@ std::pair<size_t, size_t> ItemExpression(const Tokens& t, size_t b, size_t e) {
 // where it does not hold.
 std::optional<Tokens> SumsInsideFilling(const Tokens& t, const std::string& key,
                                         const std::vector<TempColumn>& columns, const EarlySums& early,
-                                        Dialect dialect, const SchemaFacts* facts, bool& schemaHelps) {
+                                        Dialect dialect, SchemaFacts* facts, bool& schemaHelps) {
     const auto parsed = ParseFilling(t, key, columns);
     if (!parsed) return std::nullopt;
     const Filling& f = *parsed;
@@ -1781,9 +1799,9 @@ std::optional<Tokens> SumsInsideFilling(const Tokens& t, const std::string& key,
                           t.begin() + static_cast<ptrdiff_t>(valueOf[c]->second));
         return columns[c].preset.empty() ? Tokens{Raw("NULL")} : columns[c].preset;
     };
-    // What the file tells of the column of T that is column c's value, where the value is one.
+    // What the database tells of the column of T that is column c's value, where the value is one.
     auto factsOf = [&](size_t c) -> std::optional<ColumnFacts> {
-        if (pg || !valueOf[c] || tableAt != tableEnd) return std::nullopt;
+        if (!valueOf[c] || tableAt != tableEnd) return std::nullopt;
         const auto sig = SigIndices(t, valueOf[c]->first, valueOf[c]->second);
         if (sig.size() != 3 || ColumnOf(t, sig[0], alias) != sig[2]) return std::nullopt;
         if (!facts) {
@@ -1793,10 +1811,12 @@ std::optional<Tokens> SumsInsideFilling(const Tokens& t, const std::string& key,
         return facts->Column(t[tableAt].text, t[sig[2]].text);
     };
     // The value as the column holds it. A column of T that holds its values as the column would (the same
-    // affinity) is read as it stands.
+    // affinity on the file, the same type on the server) is read as it stands.
     auto stored = [&](size_t c) {
         const auto known = factsOf(c);
-        if (known && known->affinity == columns[c].affinity) return value(c);
+        if (known &&
+            (pg ? SameServerType(known->type, columns[c].type) : known->affinity == columns[c].affinity))
+            return value(c);
         return AsStored(value(c), columns[c], dialect);
     };
     auto fromTableAlone = [&](size_t c) {
@@ -1970,8 +1990,7 @@ std::optional<Tokens> SumsInsideFilling(const Tokens& t, const std::string& key,
 // its affinity on the file; defaults fill the columns an insert leaves out) and a null in a NOT NULL column
 // still fails the batch. One difference is left: on the server a text longer than its column is cut to it
 // rather than refused.
-void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect, const SchemaFacts* facts,
-                    bool& schemaHelps) {
+void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect, SchemaFacts* facts, bool& schemaHelps) {
     auto option = [](const Tokens& t, std::string_view name) {
         const auto sig = SigIndices(t);
         return IsSessionOption(t) && IsWord(t[sig[1]], name)
@@ -2084,7 +2103,7 @@ char SqliteAffinity(std::string_view declaredType) {
                                                        : 'N';
 }
 
-Translation TranslateTSql(std::string_view text, Dialect dialect, const SchemaFacts* facts) {
+Translation TranslateTSql(std::string_view text, Dialect dialect, SchemaFacts* facts) {
     Translation out;
     std::vector<Tokens> statements = Split(Tokenize(text));
     ReadOnceTables(statements, dialect, facts, out.schemaHelps);

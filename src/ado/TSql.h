@@ -28,17 +28,19 @@ struct Translation {
     bool schemaHelps = false;
 };
 
-// What a translation may learn of the database it is for: of a column of one of its tables, the affinity
-// SQLite gives it ('I', 'T', 'B', 'R' or 'N', see SqliteAffinity) and whether it refuses nulls; nothing when
-// the table or the column is unknown.
+// What a translation may learn of the database it is for: of a column of one of its tables, whether it
+// refuses nulls, the affinity SQLite gives it ('I', 'T', 'B', 'R' or 'N', see SqliteAffinity) on the file and
+// its type as PostgreSQL names it ("numeric(28,10)", "integer") on the server; nothing when the table or the
+// column is unknown.
 struct ColumnFacts {
-    char affinity;
-    bool notNull;
+    bool notNull = false;
+    char affinity = 'B';
+    std::string type;
 };
 class SchemaFacts {
 public:
     virtual ~SchemaFacts() = default;
-    virtual std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) const = 0;
+    virtual std::optional<ColumnFacts> Column(std::string_view table, std::string_view column) = 0;
 };
 
 // The affinity SQLite gives a column of a declared type: 'I' integer, 'T' text, 'B' none, 'R' real, 'N'
@@ -56,10 +58,10 @@ char SqliteAffinity(std::string_view declaredType);
 // column citext. A temporary table that a batch fills and reads once is read from its fillings (see
 // ReadOnceTables in TSql.cpp).
 // With `facts`, a value read from a table's column that already holds it as it is to be held (the same
-// affinity, nulls refused) is read as it stands (see SumsInsideFilling in TSql.cpp); the translation then
-// holds for that database's schema only.
+// affinity or type, nulls refused) is read as it stands (see SumsInsideFilling in TSql.cpp); the translation
+// then holds for that database's schema only.
 Translation TranslateTSql(std::string_view text, Dialect dialect = Dialect::SQLite,
-                          const SchemaFacts* facts = nullptr);
+                          SchemaFacts* facts = nullptr);
 
 // On SQLite, the database attached to every handle that holds the temporary tables "#name". SQLite expires
 // every prepared statement of a handle when its own temp schema changes; a change in an attached database
