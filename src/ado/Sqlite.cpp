@@ -413,7 +413,25 @@ std::optional<ColumnFacts> Database::Column(std::string_view table, std::string_
     if (sqlite3_table_column_metadata(db_, "main", std::string(table).c_str(), std::string(column).c_str(),
                                       &declared, nullptr, &notNull, nullptr, nullptr) != SQLITE_OK)
         return std::nullopt;
-    return ColumnFacts{notNull != 0, SqliteAffinity(declared ? declared : ""), {}};
+    // Unique alone: a unique index (not a partial one) of the column alone, or the column as the table's
+    // INTEGER PRIMARY KEY (the row id itself).
+    static constexpr const char* kUnique =
+        "SELECT EXISTS (SELECT 1 FROM pragma_index_list(?1, 'main') l WHERE l.\"unique\" AND NOT l.partial "
+        "AND "
+        "(SELECT COUNT(*) FROM pragma_index_info(l.name)) = 1 AND (SELECT name FROM "
+        "pragma_index_info(l.name)) "
+        "= ?2 COLLATE NOCASE) OR ((SELECT COUNT(*) FROM pragma_table_info(?1, 'main') WHERE pk > 0) = 1 AND "
+        "EXISTS (SELECT 1 FROM pragma_table_info(?1, 'main') WHERE pk = 1 AND name = ?2 COLLATE NOCASE AND "
+        "upper(type) = 'INTEGER'))";
+    bool unique = false;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, kUnique, -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, column.data(), static_cast<int>(column.size()), SQLITE_TRANSIENT);
+        unique = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) != 0;
+    }
+    sqlite3_finalize(s);
+    return ColumnFacts{notNull != 0, SqliteAffinity(declared ? declared : ""), {}, unique};
 }
 
 uint64_t Database::SchemaStamp() const {

@@ -1029,29 +1029,20 @@ std::optional<std::string> ItemName(const Tokens& t, size_t from, size_t to) {
     return Key(t[sig.back()]);
 }
 
-// Whether a "LEFT [OUTER] JOIN table [AS] alias ON ..." of the FROM clause [from, to) has an alias that no
-// "alias." of the select items `items` or of the rest of [from, to) reads.
-bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size_t>>& items, size_t from,
-                       size_t to) {
-    const size_t where = WordAtDepth0(t, from, to, "WHERE");
+// A "LEFT [OUTER] JOIN table [[AS] alias] ..." at depth 0 of a FROM clause: its first and its one-past-last
+// token, the table's name (its last part) and its alias (the table's name where it has none).
+struct LeftJoin {
+    size_t left, table, alias, end;
+};
+
+// The LEFT JOINs of the FROM clause that starts at `from` and ends at `where`.
+std::vector<LeftJoin> LeftJoins(const Tokens& t, size_t from, size_t where) {
     auto joinStarts = [&](size_t k) {
         for (std::string_view w : {"LEFT", "RIGHT", "INNER", "FULL", "CROSS", "JOIN"})
             if (IsWord(t[k], w)) return true;
         return IsPunct(t[k], ",");
     };
-    // A derived table of the FROM clause names its own tables, whatever aliases they share.
-    auto reads = [&](const std::string& alias, size_t b, size_t e) {
-        const Token* before = nullptr;
-        for (size_t k = b; k < e; ++k) {
-            if (IsPunct(t[k], "(") && before && (IsWord(*before, "FROM") || IsWord(*before, "JOIN"))) {
-                k = std::min(MatchParen(t, k), e);
-                continue;
-            }
-            if (IsName(t[k]) && Key(t[k]) == alias && IsPunct(At(t, NextSig(t, k + 1), e), ".")) return true;
-            if (Significant(t[k])) before = &t[k];
-        }
-        return false;
-    };
+    std::vector<LeftJoin> out;
     int depth = 0;
     for (size_t k = from; k < where; ++k) {
         if (IsPunct(t[k], "(")) ++depth;
@@ -1073,13 +1064,37 @@ bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size
             if (IsPunct(t[end], ")")) --d;
             if (d == 0 && end > alias && joinStarts(end)) break;
         }
-        const std::string name = Key(t[alias]);
+        out.push_back({k, at, alias, end});
+        k = end - 1;
+    }
+    return out;
+}
+
+// Whether a "LEFT [OUTER] JOIN table [AS] alias ON ..." of the FROM clause [from, to) has an alias that no
+// "alias." of the select items `items` or of the rest of [from, to) reads.
+bool HasUnreadLeftJoin(const Tokens& t, const std::vector<std::pair<size_t, size_t>>& items, size_t from,
+                       size_t to) {
+    const size_t where = WordAtDepth0(t, from, to, "WHERE");
+    // A derived table of the FROM clause names its own tables, whatever aliases they share.
+    auto reads = [&](const std::string& alias, size_t b, size_t e) {
+        const Token* before = nullptr;
+        for (size_t k = b; k < e; ++k) {
+            if (IsPunct(t[k], "(") && before && (IsWord(*before, "FROM") || IsWord(*before, "JOIN"))) {
+                k = std::min(MatchParen(t, k), e);
+                continue;
+            }
+            if (IsName(t[k]) && Key(t[k]) == alias && IsPunct(At(t, NextSig(t, k + 1), e), ".")) return true;
+            if (Significant(t[k])) before = &t[k];
+        }
+        return false;
+    };
+    for (const LeftJoin& join : LeftJoins(t, from, where)) {
+        const std::string name = Key(t[join.alias]);
         const bool read =
             std::any_of(items.begin(), items.end(),
                         [&](const auto& item) { return reads(name, item.first, item.second); }) ||
-            reads(name, from, k) || reads(name, end, to);
+            reads(name, from, join.left) || reads(name, join.end, to);
         if (!read) return true;
-        k = end - 1;
     }
     return false;
 }
@@ -1326,6 +1341,62 @@ bool ReadsOnly(const Tokens& q, size_t b, size_t e, const std::string& alias) {
         if (IsPunct(q[k], "?")) return false;
     }
     return true;
+}
+
+// Whether a column of these facts holds numbers, where equal values are one value however they are compared:
+// a unique one then meets at most one row of a join by "=".
+bool HoldsNumbers(const ColumnFacts& column, Dialect dialect) {
+    if (dialect == Dialect::SQLite)
+        return column.affinity == 'I' || column.affinity == 'N' || column.affinity == 'R';
+    for (std::string_view type : {"integer", "smallint", "bigint", "numeric", "real", "double precision"})
+        if (column.type.compare(0, type.size(), type) == 0) return true;
+    return false;
+}
+
+// The statement without the LEFT JOINs of its FROM clause [from, to) that change no row: "LEFT [OUTER] JOIN
+// T a ON a.c = x.y" where nothing else in the statement reads `a` and `c` is unique in T and holds numbers,
+// so that each row meets at most one of T's and is kept either way. Without `facts` nothing goes, and
+// `schemaHelps` tells whether anything might.
+Tokens WithoutIdleJoins(const Tokens& t, size_t from, size_t to, Dialect dialect, SchemaFacts* facts,
+                        bool& schemaHelps) {
+    std::vector<std::pair<size_t, size_t>> idle;
+    for (const auto& [left, table, alias, end] : LeftJoins(t, from, WordAtDepth0(t, from, to, "WHERE"))) {
+        const size_t on = NextSig(t, alias + 1);
+        if (alias == table || t[table].kind == Tok::Temp || IsPunct(At(t, PrevSig(t, table)), ".") ||
+            IsKeyword(t[alias]) || !IsWord(At(t, on), "ON"))
+            continue;
+        // "a.c = x.y" or "x.y = a.c", x another table.
+        const std::string name = Key(t[alias]);
+        const auto cond = SigIndices(t, on + 1, end);
+        if (cond.size() != 7 || !IsPunct(t[cond[3]], "=")) continue;
+        const size_t mine = ColumnOf(t, cond[0], name) == cond[2]   ? 0
+                            : ColumnOf(t, cond[4], name) == cond[6] ? 4
+                                                                    : 7;
+        const size_t other = mine == 0 ? 4 : 0;
+        if (mine == 7 || !IsName(t[cond[other]]) || Key(t[cond[other]]) == name ||
+            !IsPunct(t[cond[other + 1]], ".") || !IsName(t[cond[other + 2]]))
+            continue;
+        bool read = false;
+        for (size_t r = 0; r < t.size() && !read; ++r)
+            read = (r < left || r >= end) && IsName(t[r]) && Key(t[r]) == name &&
+                   IsPunct(At(t, NextSig(t, r + 1)), ".");
+        if (read) continue;
+        if (!facts) {
+            schemaHelps = true;
+            continue;
+        }
+        const auto known = facts->Column(t[table].text, t[cond[mine + 2]].text);
+        if (known && known->unique && HoldsNumbers(*known, dialect)) idle.emplace_back(left, end);
+    }
+    Tokens out;
+    size_t next = 0;
+    for (const auto& [b, e] : idle) {
+        out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(next),
+                   t.begin() + static_cast<ptrdiff_t>(b));
+        next = e;
+    }
+    out.insert(out.end(), t.begin() + static_cast<ptrdiff_t>(next), t.end());
+    return out;
 }
 
 // `source`: the key of the table the derived table must read first (as Key gives it).
@@ -1746,9 +1817,10 @@ std::pair<size_t, size_t> ItemExpression(const Tokens& t, size_t b, size_t e) {
 // kept as a number (equal numbers are one key before and after); the index on T's grouped columns then gives
 // the sums in its order. Gives the branch's rows (the keys, then the sums, as SummedRows names them); nullopt
 // where it does not hold.
-std::optional<Tokens> SumsInsideFilling(const Tokens& t, const std::string& key,
+std::optional<Tokens> SumsInsideFilling(const Tokens& statement, const std::string& key,
                                         const std::vector<TempColumn>& columns, const EarlySums& early,
                                         Dialect dialect, SchemaFacts* facts, bool& schemaHelps) {
+    const Tokens t = WithoutIdleJoins(statement, 0, statement.size(), dialect, facts, schemaHelps);
     const auto parsed = ParseFilling(t, key, columns);
     if (!parsed) return std::nullopt;
     const Filling& f = *parsed;
@@ -2049,7 +2121,10 @@ void ReadOnceTables(std::vector<Tokens>& statements, Dialect dialect, SchemaFact
             !IsName(At(q, alias)) || IsClauseWord(q[alias]) || IsKeyword(q[alias]))
             continue;
         // Where the query only sums some of the table's columns, each filling is summed on its own.
-        auto early = SumsBeforeJoins(PruneDerivedTable(q, dialect), key);
+        Tokens pruned = PruneDerivedTable(q, dialect);
+        if (const auto shape = GroupsADerivedTable(pruned))
+            pruned = WithoutIdleJoins(pruned, shape->from, shape->close, dialect, facts, schemaHelps);
+        auto early = SumsBeforeJoins(pruned, key);
         std::vector<Tokens> branches;
         Tokens with;
         for (size_t p = 0; p + 1 < parts.size(); ++p) {

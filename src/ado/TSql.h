@@ -32,10 +32,13 @@ struct Translation {
 // refuses nulls, the affinity SQLite gives it ('I', 'T', 'B', 'R' or 'N', see SqliteAffinity) on the file and
 // its type as PostgreSQL names it ("numeric(28,10)", "integer") on the server; nothing when the table or the
 // column is unknown.
+// Whether the column alone is unique (a unique index of it, or it as the table's one-column primary key) is
+// known of too.
 struct ColumnFacts {
     bool notNull = false;
     char affinity = 'B';
     std::string type;
+    bool unique = false;
 };
 class SchemaFacts {
 public:

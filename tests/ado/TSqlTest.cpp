@@ -429,7 +429,7 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
         "q.FID "
         "= p.FID Where q.FQty <> 1 And (p.FTag Is Null Or p.FTag <> 'v')\r\n"
         "Insert Into #T(FID, FN) Select q.FID, -q.FQty As FN From t_Qty q Join S s On q.FCoefficient = s.FID "
-        "Where q.FID <= 3\r\n";
+        "Left Join S s2 On q.FKFPeriod = s2.FID Left Join P p2 On q.FID = p2.FID Where q.FID <= 3\r\n";
     // A column of another kind than the table's (real against decimal): its whole numbers become integers in
     // the table, and so in the sums.
     const std::string realFill =
@@ -446,6 +446,10 @@ TEST_P(TSqlOnEngines, SumsOfATableReadOnceBeforeItsJoinsAreTheSumsAfterThem) {
         {"select FName, sum(q) as s from (select s.FName, t.FN as q, t.FGroup, p.FTag from #T t left join S "
          "s "
          "on t.FID = s.FID left join P p on t.FID = p.FID where t.FN <> 0) a group by FName order by FName",
+         true},
+        // Joins nothing reads: to a unique key (which changes no row) and to one that is not unique.
+        {"select FName, sum(q) from (select s.FName, t.FN as q from #T t left join S s on t.FID = s.FID left "
+         "join S s2 on t.FGroup = s2.FID left join P p on t.FGroup = p.FID) a group by FName order by FName",
          true},
         // An inner join on a key that is null for some rows, BETWEEN, a condition on a joined table.
         {"select a.FName, sum(a.q) from (select s.FName, t.FN as q from #T t join S s on t.FGroup = s.FID "
