@@ -113,11 +113,11 @@ std::vector<Slot> Placed(std::string& text, const std::vector<Slot>& others) {
 // What the statements of a call depend on besides the values they bind.
 struct Shape {
     Side side;
-    bool oneCurrency, onServer, summaries, balanceNotZero;
+    bool oneCurrency, onServer, summaries, oneDay, balanceNotZero;
     bool numberFrom, numberTo, deptFrom, deptTo, empFrom, empTo;
     uint32_t Key() const {
         uint32_t key = side == Side::Receivables ? 1 : 0;
-        for (const bool bit : {oneCurrency, onServer, summaries, balanceNotZero, numberFrom, numberTo,
+        for (const bool bit : {oneCurrency, onServer, summaries, oneDay, balanceNotZero, numberFrom, numberTo,
                                deptFrom, deptTo, empFrom, empTo})
             key = key << 1 | (bit ? 1 : 0);
         return key;
@@ -171,7 +171,11 @@ Statements Plan(const Shape& shape) {
         // The balance at the end (e) is read first: a key whose last movement up to the end came before the
         // first day (most of them, for a single day) had that same balance before it (b), so only the others
         // look their row before the first day up. The server reads each row whole, in layers it keeps as made
-        // (OFFSET 0) so that a row named several times is read once; the file joins each row on its day.
+        // (OFFSET 0) so that a row named several times is read once; the file joins each row on its day. On
+        // the file, for a single day, b is not joined where it is e's row, and each figure takes it from e
+        // instead; over a longer period most keys moved, and b is joined again on e's day where it is e's row
+        // rather than every figure testing e's day.
+        const bool fromE = !onServer && shape.oneDay;
         const std::string keyFilter =
             " WHERE k.FRP = " + std::to_string(n.rp) + (oneCurrency ? " AND k.FCurrencyID = ?" : "");
         std::string keys;
@@ -191,23 +195,22 @@ Statements Plan(const Shape& shape) {
             keys = " FROM t_RP_BalanceKey k" +
                    (oneCurrency ? " CROSS JOIN " + std::string(n.partnerTable) + " c" : std::string()) +
                    balanceOn("e", latest("x.FDate", "k", "<=", end)) +
-                   balanceOn("b", "CASE WHEN e.FDate < " + begin + " THEN NULL ELSE " +
-                                      latest("x.FDate", "k", "<", begin) + " END") +
+                   balanceOn("b", "CASE WHEN e.FDate < " + begin + (fromE ? " THEN NULL" : " THEN e.FDate") +
+                                      " ELSE " + latest("x.FDate", "k", "<", begin) + " END") +
                    keyFilter + (oneCurrency ? " AND c.FItemID = k.FPartnerID" : "");
         }
         // Per key, in whole cents, of an amount column and its settled column: owed before the first day,
-        // moved (invoiced or settled) from the first day to the last, owed at the end. On the file b is e
-        // where e came before the first day, when nothing moved.
+        // moved (invoiced or settled) from the first day to the last, owed at the end.
         const std::string e = onServer ? "(k.e)." : "e.", b = onServer ? "(k.b)." : "b.";
         auto owedBefore = [&](const std::string& amount, const std::string& settled) {
             const std::string owed = "COALESCE(" + b + amount + " - " + b + settled + ", 0)";
-            if (onServer) return owed;
+            if (!fromE) return owed;
             return "CASE WHEN e.FDate < " + begin + " THEN e." + amount + " - e." + settled + " ELSE " +
                    owed + " END";
         };
         auto moved = [&](const std::string& column) {
             const std::string by = "COALESCE(" + e + column + ", 0) - COALESCE(" + b + column + ", 0)";
-            if (onServer) return by;
+            if (!fromE) return by;
             return "CASE WHEN e.FDate < " + begin + " THEN 0 ELSE " + by + " END";
         };
         auto owedAtEnd = [&](const std::string& amount, const std::string& settled) {
@@ -339,6 +342,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     Shape shape{};
     shape.side = side;
     shape.oneCurrency = currency != 0;
+    shape.oneDay = begin == end;
     shape.onServer = db.EngineDialect() == ado::Dialect::PostgreSQL;
     shape.balanceNotZero = balanceNotZero;
     shape.numberFrom = !numberFrom.empty();
