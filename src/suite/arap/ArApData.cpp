@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "runtime/Conversion.h"
 #include "suite/common/Session.h"
@@ -85,14 +86,38 @@ struct Where {
     }
 };
 
+// The first and the last day where a text names them, wherever they fall among its other placeholders.
+constexpr std::string_view kBeginDay = "{begin}", kEndDay = "{end}";
+
+// Makes each day named in `text` a placeholder with its slot; every other placeholder takes the next of
+// `others`, which are in the order of the text. The slots of all of them in that order.
+std::vector<Slot> Placed(std::string& text, const std::vector<Slot>& others) {
+    std::vector<Slot> slots;
+    auto other = others.begin();
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const bool begin = text.compare(i, kBeginDay.size(), kBeginDay) == 0;
+        if (begin || text.compare(i, kEndDay.size(), kEndDay) == 0) {
+            slots.push_back(begin ? Slot::Begin : Slot::End);
+            out += '?';
+            i += begin ? kBeginDay.size() : kEndDay.size();
+            continue;
+        }
+        if (text[i] == '?') slots.push_back(*other++);
+        out += text[i++];
+    }
+    text = std::move(out);
+    return slots;
+}
+
 // What the statements of a call depend on besides the values they bind.
 struct Shape {
     Side side;
-    bool oneCurrency, onServer, summaries, balanceNotZero;
+    bool oneCurrency, onServer, summaries, oneDay, balanceNotZero;
     bool numberFrom, numberTo, deptFrom, deptTo, empFrom, empTo;
     uint32_t Key() const {
         uint32_t key = side == Side::Receivables ? 1 : 0;
-        for (const bool bit : {oneCurrency, onServer, summaries, balanceNotZero, numberFrom, numberTo,
+        for (const bool bit : {oneCurrency, onServer, summaries, oneDay, balanceNotZero, numberFrom, numberTo,
                                deptFrom, deptTo, empFrom, empTo})
             key = key << 1 | (bit ? 1 : 0);
         return key;
@@ -132,90 +157,104 @@ Statements Plan(const Shape& shape) {
     if (shape.summaries) {
         const std::string af = oneCurrency ? "FAmountFor" : "FAmount";
         const std::string sf = oneCurrency ? "FSettleAmountFor" : "FSettleAmount";
-        // The server plans a join on a correlated maximum as a hash of every balance row; it reads the one
-        // row it needs when asked for it directly.
         const bool onServer = shape.onServer;
-        auto latest = [](const char* alias, const char* op) {
-            return std::string(
-                       " LEFT JOIN LATERAL (SELECT * FROM t_RP_Balance x WHERE x.FRP = k.FRP AND "
-                       "x.FPartnerID = k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
-                   op + " ? ORDER BY x.FDate DESC LIMIT 1) " + alias + " ON 1 = 1";
+        // A key's balance row on or before a day (op "<=") or before it ("<"), read as the first row of the
+        // key backwards from that day: either engine finds it so in one step down the primary key (the server
+        // would plan a join on a correlated maximum as a hash of every balance row).
+        auto latest = [](const std::string& what, const std::string& key, const char* op,
+                         const std::string& day) {
+            return "(SELECT " + what + " FROM t_RP_Balance x WHERE x.FRP = " + key +
+                   ".FRP AND x.FPartnerID = " + key + ".FPartnerID AND x.FCurrencyID = " + key +
+                   ".FCurrencyID AND x.FDate " + op + " " + day + " ORDER BY x.FDate DESC LIMIT 1)";
         };
-        // The day of a balance row: the last one before (or up to) the parameter's day. Read as the first
-        // row of the key backwards from that day: the file finds it so in fewer steps than as a maximum.
-        auto lastDay = [](const char* op) {
-            return std::string(
-                       "(SELECT x.FDate FROM t_RP_Balance x WHERE x.FRP = k.FRP AND x.FPartnerID = "
-                       "k.FPartnerID AND x.FCurrencyID = k.FCurrencyID AND x.FDate ") +
-                   op + " ? ORDER BY x.FDate DESC LIMIT 1)";
+        const std::string begin(kBeginDay), end(kEndDay);
+        // The balance at the end (e) is read first: a key whose last movement up to the end came before the
+        // first day (most of them, for a single day) had that same balance before it (b), so only the others
+        // look their row before the first day up. The server reads each row whole, in layers it keeps as made
+        // (OFFSET 0) so that a row named several times is read once; the file joins each row on its day. On
+        // the file, for a single day, b is not joined where it is e's row, and each figure takes it from e
+        // instead; over a longer period most keys moved, and b is joined again on e's day where it is e's row
+        // rather than every figure testing e's day.
+        const bool fromE = !onServer && shape.oneDay;
+        const std::string keyFilter =
+            " WHERE k.FRP = " + std::to_string(n.rp) + (oneCurrency ? " AND k.FCurrencyID = ?" : "");
+        std::string keys;
+        if (onServer) {
+            keys = " FROM (SELECT r.*, CASE WHEN (r.e).FDate < " + begin + " THEN r.e ELSE " +
+                   latest("x", "r", "<", begin) + " END AS b FROM (SELECT k.*, " +
+                   latest("x", "k", "<=", end) + " AS e FROM t_RP_BalanceKey k" + keyFilter +
+                   " OFFSET 0) r OFFSET 0) k";
+        } else {
+            auto balanceOn = [](const std::string& alias, const std::string& day) {
+                return " LEFT JOIN t_RP_Balance " + alias + " ON " + alias + ".FRP = k.FRP AND " + alias +
+                       ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " +
+                       alias + ".FDate = " + day;
+            };
+            // The keys are walked in the order of the partners' ids (which their grouping keeps), each
+            // partner looked up by its id: a CROSS JOIN keeps that order.
+            keys = " FROM t_RP_BalanceKey k" +
+                   (oneCurrency ? " CROSS JOIN " + std::string(n.partnerTable) + " c" : std::string()) +
+                   balanceOn("e", latest("x.FDate", "k", "<=", end)) +
+                   balanceOn("b", "CASE WHEN e.FDate < " + begin + (fromE ? " THEN NULL" : " THEN e.FDate") +
+                                      " ELSE " + latest("x.FDate", "k", "<", begin) + " END") +
+                   keyFilter + (oneCurrency ? " AND c.FItemID = k.FPartnerID" : "");
+        }
+        // Per key, in whole cents, of an amount column and its settled column: owed before the first day,
+        // moved (invoiced or settled) from the first day to the last, owed at the end.
+        const std::string e = onServer ? "(k.e)." : "e.", b = onServer ? "(k.b)." : "b.";
+        auto owedBefore = [&](const std::string& amount, const std::string& settled) {
+            const std::string owed = "COALESCE(" + b + amount + " - " + b + settled + ", 0)";
+            if (!fromE) return owed;
+            return "CASE WHEN e.FDate < " + begin + " THEN e." + amount + " - e." + settled + " ELSE " +
+                   owed + " END";
         };
-        auto balanceOn = [](const char* alias, const std::string& day) {
-            return std::string(" LEFT JOIN t_RP_Balance ") + alias + " ON " + alias + ".FRP = k.FRP AND " +
-                   alias + ".FPartnerID = k.FPartnerID AND " + alias + ".FCurrencyID = k.FCurrencyID AND " +
-                   alias + ".FDate = " + day;
+        auto moved = [&](const std::string& column) {
+            const std::string by = "COALESCE(" + e + column + ", 0) - COALESCE(" + b + column + ", 0)";
+            if (!fromE) return by;
+            return "CASE WHEN e.FDate < " + begin + " THEN 0 ELSE " + by + " END";
         };
-        // On the file the balance at the end comes first: a partner whose last movement up to the end came
-        // before the first day (most of them, for a single day) had that same balance before it, which is
-        // then read at once instead of looked for again.
-        const std::string balances =
-            onServer ? latest("b", "<") + latest("e", "<=")
-                     : balanceOn("e", lastDay("<=")) +
-                           balanceOn("b", "CASE WHEN e.FDate < ? THEN e.FDate ELSE " + lastDay("<") + " END");
+        auto owedAtEnd = [&](const std::string& amount, const std::string& settled) {
+            return "COALESCE(" + e + amount + " - " + e + settled + ", 0)";
+        };
         // With one currency every partner has one key of the balances: its row is read straight off that
         // key, the partner joined to it in the same pass, without a grouping. Across currencies the keys of
         // a partner add up first, and only the partners whose sums are not all zero are looked up (on a
-        // single day most of them are).
+        // single day most of them are); on the file a CROSS JOIN has the partners' sums read as they are
+        // made instead of stored first. There the "For" sums are the base sums: each is summed once and
+        // read twice.
         const bool grouped = !oneCurrency;
-        auto at = [](const char* alias, const std::string& column) {
-            return "COALESCE(" + std::string(alias) + "." + column + ", 0)";
-        };
-        // In whole cents, per key: owed before the first day, invoiced and settled up to the last.
-        const std::string keyBeginFor = at("b", af) + " - " + at("b", sf);
-        const std::string keyAmountFor = at("e", af) + " - " + at("b", af);
-        const std::string keySettleFor = at("e", sf) + " - " + at("b", sf);
-        // Across currencies the "For" sums are the base sums: each is summed once and read twice.
-        const std::string beginFor = grouped ? "a.BeginFor" : keyBeginFor;
-        const std::string amountFor = grouped ? "a.AmountFor" : keyAmountFor;
-        const std::string settleFor = grouped ? "a.SettleFor" : keySettleFor;
-        const std::string beginBase =
-            grouped ? beginFor : at("b", "FAmount") + " - " + at("b", "FSettleAmount");
-        const std::string amountBase = grouped ? amountFor : at("e", "FAmount") + " - " + at("b", "FAmount");
-        const std::string settleBase =
-            grouped ? settleFor : at("e", "FSettleAmount") + " - " + at("b", "FSettleAmount");
-        // What is owed at the end: on one key the balance at the end itself.
-        const std::string remainFor =
-            grouped ? "a.BeginFor + a.AmountFor - a.SettleFor" : at("e", af) + " - " + at("e", sf);
-        const std::string remainBase =
-            grouped ? remainFor : at("e", "FAmount") + " - " + at("e", "FSettleAmount");
+        const std::string beginFor = grouped ? "a.BeginFor" : owedBefore(af, sf);
+        const std::string amountFor = grouped ? "a.AmountFor" : moved(af);
+        const std::string settleFor = grouped ? "a.SettleFor" : moved(sf);
+        const std::string beginBase = grouped ? beginFor : owedBefore("FAmount", "FSettleAmount");
+        const std::string amountBase = grouped ? amountFor : moved("FAmount");
+        const std::string settleBase = grouped ? settleFor : moved("FSettleAmount");
+        const std::string remainFor = grouped ? "a.BeginFor + a.AmountFor - a.SettleFor" : owedAtEnd(af, sf);
+        const std::string remainBase = grouped ? remainFor : owedAtEnd("FAmount", "FSettleAmount");
         // In whole cents: a balance is exactly zero or not.
         Where cents;
         cents.Add("(" + beginFor + " <> 0 OR " + amountFor + " <> 0 OR " + settleFor + " <> 0" +
                   (grouped ? std::string() : " OR " + beginBase + " <> 0") + ")");
         if (shape.balanceNotZero) cents.Add("(" + remainFor + ") <> 0");
         cents.Range("c.FNumber", shape.numberFrom, Slot::NumberFrom, shape.numberTo, Slot::NumberTo);
-        const std::string keys = " FROM t_RP_BalanceKey k";
-        const std::string onSide = " WHERE k.FRP = " + std::to_string(n.rp);
-        // The file walks the keys first, in the order of the partners' ids, and looks each partner up: a
-        // CROSS JOIN keeps that order there.
         const std::string from =
-            grouped ? " FROM (SELECT k.FPartnerID AS FPartnerID, SUM(" + keyBeginFor + ") AS BeginFor, SUM(" +
-                          keyAmountFor + ") AS AmountFor, SUM(" + keySettleFor + ") AS SettleFor" + keys +
-                          balances + onSide + " GROUP BY k.FPartnerID) a JOIN " + n.partnerTable +
-                          " c ON c.FItemID = a.FPartnerID WHERE 1 = 1"
-            : onServer ? keys + " JOIN " + n.partnerTable + " c ON c.FItemID = k.FPartnerID" + balances +
-                             onSide + " AND k.FCurrencyID = ?"
-                       : keys + " CROSS JOIN " + n.partnerTable + " c" + balances + onSide +
-                             " AND k.FCurrencyID = ? AND c.FItemID = k.FPartnerID";
+            grouped ? " FROM (SELECT k.FPartnerID AS FPartnerID, SUM(" + owedBefore(af, sf) +
+                          ") AS BeginFor, SUM(" + moved(af) + ") AS AmountFor, SUM(" + moved(sf) +
+                          ") AS SettleFor" + keys + " GROUP BY k.FPartnerID) a" +
+                          (onServer ? " JOIN " + std::string(n.partnerTable) +
+                                          " c ON c.FItemID = a.FPartnerID WHERE 1 = 1"
+                                    : " CROSS JOIN " + std::string(n.partnerTable) +
+                                          " c WHERE c.FItemID = a.FPartnerID")
+            : onServer ? keys + " JOIN " + n.partnerTable + " c ON c.FItemID = k.FPartnerID WHERE 1 = 1"
+                       : keys;
         auto money = [](const std::string& cents) { return "(" + cents + ") / 100.0"; };
         rows = "SELECT 0, c.FItemID, c.FNumber, c.FName, " + money(beginFor) + ", " + money(beginBase) +
                ", " + money(amountFor) + ", " + money(amountBase) + ", " + money(settleFor) + ", " +
                money(settleBase) + ", " + money(remainFor) + ", " + money(remainBase) + from + cents.text;
-        if (onServer)
-            slots = {Slot::Begin, Slot::End};
-        else
-            slots = {Slot::End, Slot::Begin, Slot::Begin};
-        if (!grouped) slots.push_back(Slot::Currency);
-        slots.insert(slots.end(), cents.slots.begin(), cents.slots.end());
+        std::vector<Slot> others;
+        if (oneCurrency) others.push_back(Slot::Currency);
+        others.insert(others.end(), cents.slots.begin(), cents.slots.end());
+        slots = Placed(rows, others);
     } else {
         auto sum = [](const std::string& when, const std::string& what, const char* as) {
             return "SUM(CASE WHEN " + when + " THEN " + what + " ELSE 0 END) AS " + as;
@@ -303,6 +342,7 @@ ado::RecordsetPtr BuildData(ado::Connection& db, Side side, const rpt::Filter& f
     Shape shape{};
     shape.side = side;
     shape.oneCurrency = currency != 0;
+    shape.oneDay = begin == end;
     shape.onServer = db.EngineDialect() == ado::Dialect::PostgreSQL;
     shape.balanceNotZero = balanceNotZero;
     shape.numberFrom = !numberFrom.empty();

@@ -5,11 +5,14 @@
 #include <iterator>
 #include <map>
 
+#include "suite/catalog/Catalogue.h"
 #include "suite/rptcore/Summaries.h"
 
 #include "../rptcore/ReportSession.h"
 #include "runtime/Strings.h"
 #include "support/ErrorOf.h"
+#include "support/PgServer.h"
+#include "tools/DemoData.h"
 
 namespace suite::arap {
 namespace {
@@ -34,10 +37,36 @@ protected:
         f->Put("BalanceNotZero", vb::Integer(0));
         return f;
     }
-    ado::RecordsetPtr Call(const char* member, std::shared_ptr<zpl::Dictionary> filter) {
+    ado::RecordsetPtr Call(const char* member, std::shared_ptr<zpl::Dictionary> filter,
+                           const std::string& props = Props()) {
         com::Object data = registry.Create("QAVMYWARAPRpt.Data");
         vb::Variant f = com::Object(filter);
-        return ado::AsRecordset(data.call(member, Props(), com::ByRef(f)));
+        return ado::AsRecordset(data.call(member, props, com::ByRef(f)));
+    }
+    // Every partner's amounts by its number.
+    using Rows = std::map<std::string, std::vector<double>>;
+    static Rows RowsOf(ado::Recordset& rs, const char* number) {
+        Rows out;
+        rs.Filter("Fsumsort<>102");
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            for (int i = 4; i < rs.Fields().Count(); ++i)
+                out[vb::CStr(rs.Fields()[number].Value())].push_back(vb::CDbl(rs.Fields()[i].Value()));
+        return out;
+    }
+    // A call gives every partner's row alike from the running balances and from the documents themselves.
+    void ExpectTheBalancesGiveWhatTheDocumentsGive(const char* member, const char* number,
+                                                   std::shared_ptr<zpl::Dictionary> filter,
+                                                   const std::string& props = Props()) {
+        const Rows summed = RowsOf(*Call(member, filter, props), number);
+        suite::rpt::UseSummaries(false);
+        const Rows documents = RowsOf(*Call(member, filter, props), number);
+        suite::rpt::UseSummaries(true);
+        ASSERT_EQ(summed.size(), documents.size());
+        for (const auto& [partner, figures] : summed) {
+            ASSERT_TRUE(documents.contains(partner)) << partner;
+            for (size_t i = 0; i < figures.size(); ++i)
+                EXPECT_NEAR(figures[i], documents.at(partner)[i], 0.005) << partner << " " << i;
+        }
     }
     double TotalOf(ado::Recordset& rs, const char* field, const char* marker = "Fsumsort=102") {
         rs.Filter(marker);
@@ -167,15 +196,6 @@ TEST_F(ArApData, BalanceNotZeroKeepsOnlyPartnersWhoStillOwe) {
 // The running balances and the documents themselves give every partner's row alike, for one currency and
 // across them, narrowed to a range of numbers and to partners who still owe.
 TEST_F(ArApData, TheBalancesGiveEveryRowAsTheDocumentsDo) {
-    using Rows = std::map<std::string, std::vector<double>>;
-    auto rowsOf = [](ado::Recordset& rs, const char* number) {
-        Rows out;
-        rs.Filter("Fsumsort<>102");
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-            for (int i = 4; i < rs.Fields().Count(); ++i)
-                out[vb::CStr(rs.Fields()[number].Value())].push_back(vb::CDbl(rs.Fields()[i].Value()));
-        return out;
-    };
     struct Side {
         const char* member;
         const char* number;
@@ -187,7 +207,7 @@ TEST_F(ArApData, TheBalancesGiveEveryRowAsTheDocumentsDo) {
         for (int32_t currency : {0, 1, 2})
             for (const char* begin : {"2025-06-18", "2025-01-01"}) {
                 auto f = Filter(begin, "2025-06-18", vb::Long(currency));
-                const Rows all = rowsOf(*Call(side.member, f), side.number);
+                const Rows all = RowsOf(*Call(side.member, f), side.number);
                 ASSERT_FALSE(all.empty()) << side.member << " " << currency << " " << begin;
                 // From the second number to the one before the last, of those who still owe.
                 if (all.size() >= 3) {
@@ -196,21 +216,54 @@ TEST_F(ArApData, TheBalancesGiveEveryRowAsTheDocumentsDo) {
                 }
                 f->Put("BalanceNotZero", vb::Integer(1));
                 for (const auto& filter : {Filter(begin, "2025-06-18", vb::Long(currency)), f}) {
-                    const Rows summed = rowsOf(*Call(side.member, filter), side.number);
-                    suite::rpt::UseSummaries(false);
-                    const Rows documents = rowsOf(*Call(side.member, filter), side.number);
-                    suite::rpt::UseSummaries(true);
-                    ASSERT_EQ(summed.size(), documents.size())
-                        << side.member << " " << currency << " " << begin;
-                    for (const auto& [number, figures] : summed) {
-                        ASSERT_TRUE(documents.contains(number)) << number;
-                        for (size_t i = 0; i < figures.size(); ++i)
-                            EXPECT_NEAR(figures[i], documents.at(number)[i], 0.005)
-                                << side.member << " " << currency << " " << begin << " " << number << " "
-                                << i;
-                    }
+                    SCOPED_TRACE(std::string(side.member) + " " + std::to_string(currency) + " " + begin);
+                    ExpectTheBalancesGiveWhatTheDocumentsGive(side.member, side.number, filter);
                 }
             }
+}
+
+// Periods at the edges of the keys' balance rows, on the file and on a server: the latest day of a key's
+// first row (its rows begin on the day itself), the last day with a balance row before it (that key's rows
+// all come after it), the earliest day of a key's second row (one row before it, one on it; most keys have no
+// row yet) and the period from that day to the first.
+TEST_F(ArApData, KeysAtTheEdgesOfThePeriodGiveWhatTheDocumentsGiveOnEitherEngine) {
+    auto o = qavtest::DemoAccountSet::OptionsFor(demodata::kMinimumDocuments);
+    auto& server = qavtest::PgServer::Shared();
+    o.server = catalog::ServerDatabase{{server.socketFolder().string(), "", qavtest::PgServer::kUser, ""},
+                                       server.NewDatabase()};
+    o.registerInCatalogue = false;
+    demodata::Generate(o);
+    const std::string onServer = "ConnectString={" +
+                                 catalog::ConnectionString(o.server->server, o.server->database) +
+                                 "};UserName=李秀兰;UserID=2;SubID=super;";
+
+    const std::string keys =
+        "(SELECT FRP, FPartnerID, FCurrencyID, MIN(FDate) AS d1 FROM t_RP_Balance GROUP BY FRP, FPartnerID, "
+        "FCurrencyID) f";
+    const std::string first = vb::CStr(Scalar("SELECT MAX(d1) FROM " + keys));
+    const std::string before =
+        vb::CStr(Scalar("SELECT MAX(FDate) FROM t_RP_Balance WHERE FDate < ?", {vb::Variant(first)}));
+    const std::string second = vb::CStr(
+        Scalar("SELECT MIN((SELECT MIN(x.FDate) FROM t_RP_Balance x WHERE x.FRP = f.FRP AND x.FPartnerID = "
+               "f.FPartnerID AND x.FCurrencyID = f.FCurrencyID AND x.FDate > f.d1)) FROM " +
+               keys));
+    ASSERT_LT(before, first);
+    ASSERT_LT(second, first);
+    struct Side {
+        const char* member;
+        const char* number;
+    };
+    for (const auto& [engine, props] : {std::pair{"file", Props()}, std::pair{"server", onServer}})
+        for (const Side& side :
+             {Side{"GetRpt131Data", "FCustNumber"}, Side{"GetRpt132Data", "FSupplyNumber"}})
+            for (int32_t currency : {0, 1})
+                for (const auto& [begin, end] : {std::pair{first, first}, std::pair{before, before},
+                                                 std::pair{second, second}, std::pair{second, first}}) {
+                    SCOPED_TRACE(std::string(engine) + " " + side.member + " " + std::to_string(currency) +
+                                 " " + begin + " " + end);
+                    ExpectTheBalancesGiveWhatTheDocumentsGive(side.member, side.number,
+                                                              Filter(begin, end, vb::Long(currency)), props);
+                }
 }
 
 // A department or employee range narrows the ledger's documents themselves, alone or with a partner range
