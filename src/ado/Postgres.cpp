@@ -514,6 +514,9 @@ ServerSession::Result ServerSession::Execute(const std::string& sql, const std::
             if (p.trials <= 2) p.custom = p.trials == 1 ? took : std::min(p.custom, took);
             if (p.trials >= 4) p.generic = p.trials == 4 ? took : std::min(p.generic, took);
             if (p.trials == 5) p.chosen = p.generic < p.custom ? PlanMode::Generic : PlanMode::Custom;
+            // A plan for any values that is far slower than the plans for the values (a range of days it
+            // must guess) is not tried again: the plan's making aside, it can only save the planning.
+            if (p.trials >= 3 && took > 2 * p.custom + 0.0005) p.chosen = PlanMode::Custom;
         } else if (p.chosen == PlanMode::Generic && took > 2 * p.custom + 0.0005) {
             // Values far from those of the trials (a year where a day was tried): both ways are tried again.
             p.chosen = PlanMode::Unknown;
