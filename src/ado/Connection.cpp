@@ -38,8 +38,6 @@ std::string_view FirstWord(std::string_view sql) {
     }
 }
 
-// Whether a translated batch may change the schema: a statement that creates, alters or drops anything but a
-// temporary table (a report batch makes and drops its "#name" tables on every run).
 // The translation of a text that gains by knowing the schema, for the session's database: made once and kept
 // with the session while its schema stays as it was.
 std::shared_ptr<const Translation> ForTheSchema(detail::Session& db, std::string_view text) {
@@ -64,6 +62,8 @@ std::shared_ptr<const Translation> ForTheSchema(detail::Session& db, std::string
     return batch;
 }
 
+// Whether a translated batch may change the schema: a statement that creates, alters or drops anything but a
+// temporary table (a report batch makes and drops its "#name" tables on every run).
 bool ChangesSchema(const Translation& batch, Dialect dialect) {
     static const std::string kTemporary[2] = {TemporaryTableName("#t", Dialect::SQLite),
                                               TemporaryTableName("#t", Dialect::PostgreSQL)};

@@ -28,12 +28,11 @@ struct Translation {
     bool schemaHelps = false;
 };
 
-// What a translation may learn of the database it is for: of a column of one of its tables, whether it
-// refuses nulls, the affinity SQLite gives it ('I', 'T', 'B', 'R' or 'N', see SqliteAffinity) on the file and
-// its type as PostgreSQL names it ("numeric(28,10)", "integer") on the server; nothing when the table or the
-// column is unknown.
-// Whether the column alone is unique (a unique index of it, or it as the table's one-column primary key) is
-// known of too.
+// What a translation may learn of the database it is for, of a column of one of its tables: whether it
+// refuses nulls, the affinity SQLite gives it ('I', 'T', 'B', 'R' or 'N', see SqliteAffinity) on the file,
+// its type as PostgreSQL names it ("numeric(28,10)", "integer") on the server, and whether it alone is unique
+// (a unique index of it, or it as the table's one-column primary key). SchemaFacts gives nothing when the
+// table or the column is unknown.
 struct ColumnFacts {
     bool notNull = false;
     char affinity = 'B';
@@ -60,9 +59,10 @@ char SqliteAffinity(std::string_view declaredType);
 // creates (pg_temp.tsql_*), T-SQL types become their PostgreSQL kin and a case-blind collation makes the
 // column citext. A temporary table that a batch fills and reads once is read from its fillings (see
 // ReadOnceTables in TSql.cpp).
-// With `facts`, a value read from a table's column that already holds it as it is to be held (the same
-// affinity or type, nulls refused) is read as it stands (see SumsInsideFilling in TSql.cpp); the translation
-// then holds for that database's schema only.
+// With `facts`, a read-once table's value read from a column that already holds it as it is to be held (the
+// same affinity or type, nulls refused) is read as it stands, and a LEFT JOIN to a unique column that nothing
+// reads goes (see SumsInsideFilling and WithoutIdleJoins in TSql.cpp); the translation then holds for that
+// database's schema only.
 Translation TranslateTSql(std::string_view text, Dialect dialect = Dialect::SQLite,
                           SchemaFacts* facts = nullptr);
 
