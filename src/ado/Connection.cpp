@@ -139,7 +139,7 @@ struct OpenTarget {
     std::string text;
     ConnectionString items;
     Engine engine = Engine::SQLite;
-    std::string file;   // of a file
+    std::string file;  // of a file
     std::string shown;  // without secrets
 };
 

@@ -110,11 +110,11 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // of one moment, taking the file's read lock once instead of for every statement. The scope belongs to the
 // database the connection is open on, and so covers the statements of every connection to it (the report
 // components' own ones too) until it ends; it should be no longer than the call, so that the next call sees
-// what was written meanwhile. Writers are never kept waiting: it is used only on a file that keeps its
-// journal ahead (where readers hold no writer up), a statement that writes the database itself (not the
-// temporary tables) and a transaction (BeginTrans) run on their own as always, and the statements after them
-// look anew. Within it a path opened before in the call names the same file as then. On a closed connection,
-// a server or a file in another mode it does nothing.
+// what was written meanwhile. Writers are never kept waiting: it is used only on a file that keeps its journal
+// ahead (where readers hold no writer up), a statement that writes the database itself (not the temporary
+// tables) and a transaction (BeginTrans) run on their own as always, and the statements after them look
+// anew. Within it a path opened before in the call names the same file as then. On a closed connection, a
+// server or a file in another mode it does nothing.
 class ReadTogether {
 public:
     explicit ReadTogether(const Connection& connection);

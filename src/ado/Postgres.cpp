@@ -398,16 +398,15 @@ std::optional<ColumnFacts> ServerSession::Column(std::string_view table, std::st
         columns_.clear();
         columnsStamp_ = schemaChanges;
     }
-    auto it = columns_.find(com::FoldName(table));
+    const std::string name = com::FoldName(table);
+    auto it = columns_.find(name);
     if (it == columns_.end()) {
-        const std::string name = com::FoldName(table);
         std::map<std::string, ColumnFacts> columns;
         const Result r = Statement(
-            "SELECT a.attname, a.attnotnull, format_type(a.atttypid, a.atttypmod), EXISTS (SELECT 1 FROM "
-            "pg_index i WHERE i.indrelid = a.attrelid AND i.indisunique AND i.indnkeyatts = 1 AND "
-            "i.indkey[0] = "
-            "a.attnum AND i.indpred IS NULL AND i.indexprs IS NULL) FROM pg_attribute a WHERE a.attrelid = "
-            "to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped",
+            "SELECT a.attname, a.attnotnull, format_type(a.atttypid, a.atttypmod), "
+            "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisunique "
+            "AND i.indnkeyatts = 1 AND i.indkey[0] = a.attnum AND i.indpred IS NULL AND i.indexprs IS NULL) "
+            "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped",
             {name.c_str()}, {25});
         for (int k = 0; k < PQntuples(r.get()); ++k)
             columns.emplace(com::FoldName(PQgetvalue(r.get(), k, 0)),

@@ -46,8 +46,9 @@ void GiveBack(std::vector<vb::Variant>& values) noexcept {
         return;
     }
     // Full: the smallest spare one makes way for a larger one.
-    auto smallest = std::min_element(
-        spare.begin(), spare.end(), [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    auto smallest = std::min_element(spare.begin(), spare.end(), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
     if (smallest->capacity() < capacity) *smallest = std::move(values);
 }
 
@@ -55,8 +56,9 @@ std::vector<vb::Variant> TakeSpare() {
     if (tSpareGone) return {};
     auto& spare = SpareBuffers();
     if (spare.empty()) return {};
-    auto largest = std::max_element(spare.begin(), spare.end(),
-                                    [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    auto largest = std::max_element(spare.begin(), spare.end(), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
     std::vector<vb::Variant> values = std::move(*largest);
     spare.erase(largest);
     return values;
@@ -80,8 +82,8 @@ struct RowSet {
     std::vector<Column> columns;
     std::vector<vb::Variant> values;  // row-major, columns.size() values a row
     size_t count = 0;                 // rows held
-    std::vector<size_t> view;         // the visible rows, in sort order
-    ptrdiff_t pos = 0;                // index into view; -1 is BOF, view.size() is EOF
+    std::vector<size_t> view;  // the visible rows, in sort order
+    ptrdiff_t pos = 0;         // index into view; -1 is BOF, view.size() is EOF
     std::string filter, sort, source;
     // The view no longer follows filter, sort or rows: it is made again before its next use.
     bool stale = false;
@@ -106,8 +108,9 @@ struct RowSet {
         auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
         for (size_t i = 0; i < columns.size(); ++i) {
             const std::string& have = columns[i].name;
-            if (have.size() == name.size() && std::equal(have.begin(), have.end(), name.begin(),
-                                                         [&](char x, char y) { return fold(x) == fold(y); }))
+            if (have.size() == name.size() &&
+                std::equal(have.begin(), have.end(), name.begin(),
+                           [&](char x, char y) { return fold(x) == fold(y); }))
                 return i;
         }
         return std::string::npos;
@@ -490,22 +493,22 @@ RowSet& ViewRows(const std::shared_ptr<RowSet>& rows) {
 // --- Field ---
 
 // Late-bound calls reach the members once they are declared.
-#define QAV_ADO_LATE_BOUND(Class, declare)                                                 \
-    vb::Variant Class::Get(std::string_view name, com::Args& args) {                       \
-        declare();                                                                         \
-        return Dispatch::Get(name, args);                                                  \
-    }                                                                                      \
-    void Class::Put(std::string_view name, com::Args& args, const vb::Variant& value) {    \
-        declare();                                                                         \
-        Dispatch::Put(name, args, value);                                                  \
-    }                                                                                      \
-    void Class::PutRef(std::string_view name, com::Args& args, const vb::Variant& value) { \
-        declare();                                                                         \
-        Dispatch::PutRef(name, args, value);                                               \
-    }                                                                                      \
-    vb::Variant Class::CallById(int dispId, com::Args& args) {                             \
-        declare();                                                                         \
-        return Dispatch::CallById(dispId, args);                                           \
+#define QAV_ADO_LATE_BOUND(Class, declare)                                                  \
+    vb::Variant Class::Get(std::string_view name, com::Args& args) {                        \
+        declare();                                                                          \
+        return Dispatch::Get(name, args);                                                   \
+    }                                                                                       \
+    void Class::Put(std::string_view name, com::Args& args, const vb::Variant& value) {     \
+        declare();                                                                          \
+        Dispatch::Put(name, args, value);                                                   \
+    }                                                                                       \
+    void Class::PutRef(std::string_view name, com::Args& args, const vb::Variant& value) {  \
+        declare();                                                                          \
+        Dispatch::PutRef(name, args, value);                                                \
+    }                                                                                       \
+    vb::Variant Class::CallById(int dispId, com::Args& args) {                              \
+        declare();                                                                          \
+        return Dispatch::CallById(dispId, args);                                            \
     }
 
 Field::Field(std::shared_ptr<detail::RowSet> rows, size_t index) : rows_(std::move(rows)), index_(index) {}

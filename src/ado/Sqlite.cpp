@@ -23,10 +23,9 @@ namespace {
 
 // Every page cache the engine opens (one for each interim table and sort of a statement) takes a block of
 // twenty pages at once, and gives it back when the statement ends. At that size the C library serves it by
-// growing and shrinking the heap on every statement, and a shrink of a process's heap stops its other
-// threads' processors to flush their address caches: a report of a tenth of a millisecond then took two to
-// four. The pages are taken one by one instead, from blocks the library keeps. Set before the engine starts,
-// and once.
+// growing and shrinking the heap on every statement, and a shrink of a process's heap stops its other threads'
+// processors to flush their address caches: a report of a tenth of a millisecond then took two to four. The
+// pages are taken one by one instead, from blocks the library keeps. Set before the engine starts, and once.
 [[maybe_unused]] const bool kPageCacheOneByOne = [] {
     sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     return true;
@@ -185,8 +184,7 @@ int JournalTemporaryTables(sqlite3* db, bool journal) noexcept {
 // The handle's temporary tables live in a database of their own, which no statement may take away.
 int Database::Authorize(void* self, int action, const char* name, const char*, const char* schema,
                         const char*) {
-    if (action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0)
-        return SQLITE_DENY;
+    if (action == SQLITE_DETACH && name && sqlite3_stricmp(name, kSqliteTemporarySchema) == 0) return SQLITE_DENY;
     switch (action) {
         case SQLITE_SELECT:
         case SQLITE_READ:
@@ -272,8 +270,7 @@ void Database::RunBatch(const Translation& batch, const std::vector<vb::Variant>
     bool taken = false;
     size_t nextParameter = 0;
     try {
-        // Kept tables only outside transactions, where the engine's own rules for what a rollback undoes
-        // hold.
+        // Kept tables only outside transactions, where the engine's own rules for what a rollback undoes hold.
         const bool keep = !InTransaction();
         std::string rewritten;
         for (const std::string& sql : batch.statements) {
@@ -417,12 +414,11 @@ std::optional<ColumnFacts> Database::Column(std::string_view table, std::string_
     // INTEGER PRIMARY KEY (the row id itself).
     static constexpr const char* kUnique =
         "SELECT EXISTS (SELECT 1 FROM pragma_index_list(?1, 'main') l WHERE l.\"unique\" AND NOT l.partial "
-        "AND "
-        "(SELECT COUNT(*) FROM pragma_index_info(l.name)) = 1 AND (SELECT name FROM "
-        "pragma_index_info(l.name)) "
-        "= ?2 COLLATE NOCASE) OR ((SELECT COUNT(*) FROM pragma_table_info(?1, 'main') WHERE pk > 0) = 1 AND "
-        "EXISTS (SELECT 1 FROM pragma_table_info(?1, 'main') WHERE pk = 1 AND name = ?2 COLLATE NOCASE AND "
-        "upper(type) = 'INTEGER'))";
+        "AND (SELECT COUNT(*) FROM pragma_index_info(l.name)) = 1 "
+        "AND (SELECT name FROM pragma_index_info(l.name)) = ?2 COLLATE NOCASE) "
+        "OR ((SELECT COUNT(*) FROM pragma_table_info(?1, 'main') WHERE pk > 0) = 1 "
+        "AND EXISTS (SELECT 1 FROM pragma_table_info(?1, 'main') WHERE pk = 1 AND name = ?2 COLLATE NOCASE "
+        "AND upper(type) = 'INTEGER'))";
     bool unique = false;
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db_, kUnique, -1, &s, nullptr) == SQLITE_OK) {
@@ -479,8 +475,7 @@ std::string FileUri(const std::string& path) {
 
 bool OnReadOnlyVolume(const std::string& file) {
     struct statvfs vfs {};
-    return ::statvfs(std::filesystem::path(file).parent_path().c_str(), &vfs) == 0 &&
-           (vfs.f_flag & ST_RDONLY);
+    return ::statvfs(std::filesystem::path(file).parent_path().c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
 }
 
 // The first look at the schema: SQLite reads the header lazily, and this tells a database from any other
@@ -570,8 +565,7 @@ std::shared_ptr<Database> Handles::Open(const std::filesystem::path& file) {
     // database of their own, so that making and dropping them keeps the handle's other statements prepared.
     // The engine's own sorts and interim tables keep its default store: held in memory, they cost a quarter
     // more time on every grouped report.
-    if (sqlite3_exec(guard.db,
-                     (std::string("ATTACH DATABASE ':memory:' AS ") + kSqliteTemporarySchema).c_str(),
+    if (sqlite3_exec(guard.db, (std::string("ATTACH DATABASE ':memory:' AS ") + kSqliteTemporarySchema).c_str(),
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseOpen(std::string("The database file cannot be opened (") + sqlite3_errmsg(guard.db) + ")", file);
     JournalTemporaryTables(guard.db, false);

@@ -83,8 +83,7 @@ private:
     // The same texts come again and again; preparing one costs more than running it on a small set.
     StatementCache statements_;
     // Report batches drop and make the same temporary tables on every run, and every statement that reads one
-    // is prepared again whenever the temporary tables' schema changed: they are kept instead (see
-    // KeptTables).
+    // is prepared again whenever the temporary tables' schema changed: they are kept instead (see KeptTables).
     KeptTables kept_;
     // ReadTogether: how many scopes hold reads, and whether the shared read is open. The file keeps its
     // journal ahead (write-ahead log) when it was opened: only then does a reader hold no writer up.

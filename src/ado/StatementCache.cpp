@@ -68,8 +68,7 @@ StatementCache::Lease StatementCache::Acquire(sqlite3* db, std::string_view sql,
     if (!stmt || found != entries_.end() || capacity_ == 0) return lease;
     try {
         MakeRoom();
-        lease.entry_ =
-            &entries_.emplace(std::string(sql), Entry{stmt, lease.used_, true, false, 0}).first->second;
+        lease.entry_ = &entries_.emplace(std::string(sql), Entry{stmt, lease.used_, true, false, 0}).first->second;
     } catch (...) {  // out of memory: the statement is simply not kept
     }
     return lease;

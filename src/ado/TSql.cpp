@@ -1286,6 +1286,25 @@ size_t ColumnOf(const Tokens& q, size_t k, const std::string& alias) {
                                                                                             : q.size();
 }
 
+// The first table of the FROM clause at `from` (a name, perhaps with its schema) and its alias: the table's
+// first and last tokens and the alias's; nullopt without an alias.
+struct FirstTable {
+    size_t table, tableEnd, alias;
+};
+
+std::optional<FirstTable> FirstTableOf(const Tokens& t, size_t from) {
+    const size_t table = NextSig(t, from + 1);
+    if (!IsName(At(t, table))) return std::nullopt;
+    size_t end = table;
+    while (IsPunct(At(t, NextSig(t, end + 1)), ".") && IsName(At(t, NextSig(t, NextSig(t, end + 1) + 1))))
+        end = NextSig(t, NextSig(t, end + 1) + 1);
+    size_t alias = NextSig(t, end + 1);
+    if (IsWord(At(t, alias), "AS")) alias = NextSig(t, alias + 1);
+    if (!IsName(At(t, alias)) || IsClauseWord(t[alias]) || IsKeyword(t[alias]) || t[alias].kind == Tok::Temp)
+        return std::nullopt;
+    return FirstTable{table, end, alias};
+}
+
 // Whether the joins in [from, to) keep or drop each row of the first table by the joined rows it meets: no
 // RIGHT, FULL or CROSS join, no other source before or beside it.
 bool JoinsKeepTheFirstTable(const Tokens& q, size_t from, size_t to) {
@@ -1345,9 +1364,12 @@ bool ReadsOnly(const Tokens& q, size_t b, size_t e, const std::string& alias) {
 
 // Whether a column of these facts holds numbers, where equal values are one value however they are compared:
 // a unique one then meets at most one row of a join by "=".
+bool NumberAffinity(char affinity) {
+    return affinity == 'I' || affinity == 'N' || affinity == 'R';
+}
+
 bool HoldsNumbers(const ColumnFacts& column, Dialect dialect) {
-    if (dialect == Dialect::SQLite)
-        return column.affinity == 'I' || column.affinity == 'N' || column.affinity == 'R';
+    if (dialect == Dialect::SQLite) return NumberAffinity(column.affinity);
     for (std::string_view type : {"integer", "smallint", "bigint", "numeric", "real", "double precision"})
         if (column.type.compare(0, type.size(), type) == 0) return true;
     return false;
@@ -1404,11 +1426,9 @@ std::optional<EarlySums> SumsBeforeJoins(const Tokens& q, const std::string& sou
     const auto shape = GroupsADerivedTable(q);
     if (!shape) return std::nullopt;
     const auto [open, close, select, from, outerAlias] = *shape;
-    const size_t table = NextSig(q, from + 1);
-    if (!IsName(At(q, table)) || Key(q[table]) != source) return std::nullopt;
-    size_t aliasAt = NextSig(q, table + 1);
-    if (IsWord(At(q, aliasAt), "AS")) aliasAt = NextSig(q, aliasAt + 1);
-    if (!IsName(At(q, aliasAt)) || IsClauseWord(q[aliasAt]) || IsKeyword(q[aliasAt])) return std::nullopt;
+    const auto first = FirstTableOf(q, from);
+    if (!first || first->tableEnd != first->table || Key(q[first->table]) != source) return std::nullopt;
+    const size_t aliasAt = first->alias;
     const std::string alias = Key(q[aliasAt]);
     // The body ends at the outer bracket or at a "LIMIT -1" that keeps the derived table apart.
     const size_t end = WordAtDepth0(q, select + 1, close, "LIMIT");
@@ -1837,18 +1857,9 @@ std::optional<Tokens> SumsInsideFilling(const Tokens& statement, const std::stri
     for (size_t k = f.select + 1; k < end; ++k)
         if (IsWord(t[k], "SELECT") || (IsAggregateName(t[k]) && IsPunct(At(t, NextSig(t, k + 1)), "(")))
             return std::nullopt;
-    // The first table (a name, perhaps with its schema) and its alias.
-    const size_t tableAt = NextSig(t, from + 1);
-    size_t tableEnd = tableAt;
-    if (!IsName(At(t, tableAt)) || t[tableAt].kind == Tok::Temp) return std::nullopt;
-    while (IsPunct(At(t, NextSig(t, tableEnd + 1)), ".") &&
-           IsName(At(t, NextSig(t, NextSig(t, tableEnd + 1) + 1))))
-        tableEnd = NextSig(t, NextSig(t, tableEnd + 1) + 1);
-    size_t aliasAt = NextSig(t, tableEnd + 1);
-    if (IsWord(At(t, aliasAt), "AS")) aliasAt = NextSig(t, aliasAt + 1);
-    if (!IsName(At(t, aliasAt)) || IsClauseWord(t[aliasAt]) || IsKeyword(t[aliasAt]) ||
-        t[aliasAt].kind == Tok::Temp)
-        return std::nullopt;
+    const auto read = FirstTableOf(t, from);
+    if (!read || t[read->table].kind == Tok::Temp) return std::nullopt;
+    const size_t tableAt = read->table, tableEnd = read->tableEnd, aliasAt = read->alias;
     const std::string alias = Key(t[aliasAt]);
     const size_t where = WordAtDepth0(t, aliasAt + 1, end, "WHERE");
     if (!JoinsKeepTheFirstTable(t, aliasAt + 1, where) || !QualifiesEveryColumn(t, f.select + 1, end))
@@ -1936,8 +1947,7 @@ std::optional<Tokens> SumsInsideFilling(const Tokens& statement, const std::stri
         const auto [b, e] = *valueOf[c];
         const auto sig = SigIndices(t, b, e);
         if (sig.size() != 3 || ColumnOf(t, sig[0], alias) != sig[2]) return std::nullopt;
-        if (!pg && columns[c].affinity != 'I' && columns[c].affinity != 'N' && columns[c].affinity != 'R')
-            return std::nullopt;
+        if (!pg && !NumberAffinity(columns[c].affinity)) return std::nullopt;
         keys.emplace_back(c, t[sig[2]]);
         group(b, e);
     }
